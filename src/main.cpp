@@ -1,0 +1,90 @@
+// The curbside executable: reads the command line, opens the progress store, registers the
+// components and runs the game, windowed or headless.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "command_line.h"
+#include "game_registry.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_app.h"
+#include "script/script_runner.h"
+#include "state/progress_store.h"
+
+#ifndef CURBSIDE_DEFAULT_ASSETS_DIR
+#define CURBSIDE_DEFAULT_ASSETS_DIR "assets"
+#endif
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr const char* kFirstScene = "demo";
+
+int run(const curbside::Options& options) {
+    using namespace curbside;
+
+    std::filesystem::path store_path =
+        options.store ? *options.store : ProgressStore::default_path();
+    ProgressStore::Opening opening = ProgressStore::open(store_path);
+    if (!opening.notice.empty()) {
+        std::cerr << opening.notice << "\n";
+    }
+    ProgressStore& store = *opening.store;
+
+    EngineConfig config;
+    config.assets_dir = options.assets ? *options.assets : CURBSIDE_DEFAULT_ASSETS_DIR;
+    config.seed = options.seed;
+    Engine engine(config);
+    register_all_components(engine.components());
+    engine.provide<ProgressStore>(&store);
+    if (!options.headless) {
+        engine.log().echo_to(stderr);
+    }
+
+    std::string first = options.scene ? *options.scene : kFirstScene;
+    if (auto error = engine.load_scene_now(first)) {
+        std::cerr << "curbside: cannot open the first scene: " << *error << "\n" << usage_text();
+        return kExitUsage;
+    }
+
+    if (!options.headless) {
+        std::cerr << "curbside: this build has no window yet; run it with --headless\n";
+        return 1;
+    }
+
+    HeadlessApp app(engine);
+    if (!options.script) {
+        while (!engine.quit_requested()) {
+            app.run_frame();
+        }
+        return 0;
+    }
+    std::ifstream in(*options.script, std::ios::binary);
+    if (!in) {
+        std::cerr << "curbside: cannot read the script " << options.script->string() << "\n";
+        return kExitUsage;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    ScriptRunner runner(
+        engine, store, [&app] { app.run_frame(); }, std::cout, std::cerr);
+    register_game_script_commands(runner);
+    return runner.run(text.str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    curbside::ParsedOptions parsed = curbside::parse_command_line(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "curbside: " << parsed.error << "\n" << curbside::usage_text();
+        return kExitUsage;
+    }
+    if (parsed.options.help) {
+        std::cout << curbside::usage_text();
+        return 0;
+    }
+    return run(parsed.options);
+}

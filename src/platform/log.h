@@ -1,0 +1,25 @@
+// The engine log: short fixed texts written at notable moments. Tests read it back.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace curbside {
+
+class Log {
+  public:
+    void write(std::string line);
+    // Lines written since the last call.
+    std::vector<std::string> take_new();
+    const std::vector<std::string>& lines() const { return lines_; }
+    // Also writes each line to this stream (stderr in a windowed run); null for none.
+    void echo_to(std::FILE* stream) { echo_ = stream; }
+
+  private:
+    std::vector<std::string> lines_;
+    size_t read_ = 0;
+    std::FILE* echo_ = nullptr;
+};
+
+}  // namespace curbside

@@ -1,0 +1,84 @@
+// Small value types shared by the engine and the game: vectors, rotations, colours.
+#pragma once
+
+#include <cmath>
+
+namespace curbside {
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+
+    constexpr Vec3() = default;
+    constexpr Vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+
+    constexpr Vec3 operator+(Vec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+    constexpr Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+    constexpr Vec3 operator-() const { return {-x, -y, -z}; }
+    constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
+    constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
+    constexpr Vec3& operator+=(Vec3 o) { return *this = *this + o; }
+    constexpr Vec3& operator-=(Vec3 o) { return *this = *this - o; }
+    constexpr Vec3& operator*=(float s) { return *this = *this * s; }
+    constexpr bool operator==(const Vec3&) const = default;
+
+    constexpr float dot(Vec3 o) const { return x * o.x + y * o.y + z * o.z; }
+    constexpr Vec3 cross(Vec3 o) const {
+        return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
+    }
+    constexpr Vec3 scaled(Vec3 o) const { return {x * o.x, y * o.y, z * o.z}; }
+    float length() const { return std::sqrt(dot(*this)); }
+    Vec3 normalized() const {
+        float l = length();
+        return l > 1e-9f ? *this / l : Vec3{};
+    }
+
+    static constexpr Vec3 up() { return {0, 1, 0}; }
+    static constexpr Vec3 forward() { return {0, 0, 1}; }
+    static constexpr Vec3 right() { return {1, 0, 0}; }
+};
+
+inline float distance(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
+
+// Moves `from` towards `to` by at most `max_step`, landing exactly on `to` when it is closer.
+Vec3 move_towards(Vec3 from, Vec3 to, float max_step);
+
+// A unit quaternion. Angles in the scene files are Euler degrees applied as yaw (Y), then
+// pitch (X), then roll (Z), so a yaw alone turns an object about the world's vertical.
+struct Quat {
+    float x = 0, y = 0, z = 0, w = 1;
+
+    static Quat identity() { return {}; }
+    static Quat from_axis_angle(Vec3 axis, float radians);
+    static Quat from_euler_degrees(Vec3 degrees);
+    // The rotation that turns +Z to face `direction`, keeping +Y as close to `up` as it can.
+    static Quat look_rotation(Vec3 direction, Vec3 up = Vec3::up());
+
+    Quat operator*(const Quat& o) const;
+    Vec3 rotate(Vec3 v) const;
+    Quat conjugate() const { return {-x, -y, -z, w}; }
+    Quat normalized() const;
+    Vec3 to_euler_degrees() const;
+    float yaw_degrees() const;
+    bool operator==(const Quat&) const = default;
+};
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    bool operator==(const Color&) const = default;
+
+    static constexpr Color white() { return {1, 1, 1, 1}; }
+    static constexpr Color red() { return {1, 0, 0, 1}; }
+    static constexpr Color black() { return {0, 0, 0, 1}; }
+};
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float deg_to_rad(float d) {
+    return d * kPi / 180.0f;
+}
+constexpr float rad_to_deg(float r) {
+    return r * 180.0f / kPi;
+}
+
+}  // namespace curbside

@@ -1,0 +1,47 @@
+// Handles to scene objects and templates that stay safe after the object is destroyed.
+#pragma once
+
+#include <cstdint>
+
+namespace curbside {
+
+class Object;
+class SceneGraph;
+struct TemplateDef;
+
+// A generation-checked handle: get() returns nullptr once the object has been destroyed,
+// so a component may keep a reference to an object of its scene without owning it.
+class ObjectRef {
+  public:
+    ObjectRef() = default;
+    ObjectRef(Object* object);  // NOLINT: a raw object converts implicitly to its handle
+
+    Object* get() const;
+    Object* operator->() const { return get(); }
+    Object& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const ObjectRef& o) const {
+        return graph_ == o.graph_ && index_ == o.index_ && generation_ == o.generation_;
+    }
+
+  private:
+    friend class SceneGraph;
+    const SceneGraph* graph_ = nullptr;
+    uint32_t index_ = 0;
+    uint32_t generation_ = 0;
+};
+
+// A reference to a template (an object tree stored under assets/templates/).
+class TemplateRef {
+  public:
+    TemplateRef() = default;
+    explicit TemplateRef(const TemplateDef* def) : def_(def) {}
+    const TemplateDef* def() const { return def_; }
+    explicit operator bool() const { return def_ != nullptr; }
+    bool operator==(const TemplateRef&) const = default;
+
+  private:
+    const TemplateDef* def_ = nullptr;
+};
+
+}  // namespace curbside

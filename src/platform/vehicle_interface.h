@@ -1,0 +1,54 @@
+// What the rest of the engine (input sources, the HUD's controls, car sounds) sees of the
+// player's car, without depending on the physics behind it.
+#pragma once
+
+namespace curbside {
+
+// One frame's driving input, whatever its source (keyboard, gamepad, on-screen controls,
+// tilt). Throttle and brake 0..1, steer -1 (left) .. 1 (right).
+struct DrivingInput {
+    float throttle = 0;
+    float brake = 0;
+    float steer = 0;
+    bool handbrake = false;
+};
+
+// The car's nine sound limits: volumes 0..1, pitches as playback-rate factors.
+struct CarSoundLimits {
+    float engine_pitch_min = 0;
+    float engine_pitch_max = 0;
+    float engine_volume_min = 0;
+    float engine_volume_max = 0;
+    float gear_shift_volume_max = 0;
+    float skid_volume_max = 0;
+    float crash_volume_max = 0;
+    float wind_volume_max = 0;
+    float brake_volume_max = 0;
+};
+
+// What the car's sounds play this frame, already within the limits above.
+struct CarSoundState {
+    float engine_pitch = 0;
+    float engine_volume = 0;
+    float skid_volume = 0;
+    float wind_volume = 0;
+    float brake_volume = 0;
+    // One-shot sounds: set for the frame in which they happen.
+    float gear_shift_volume = 0;
+    float crash_volume = 0;
+};
+
+class DrivenVehicle {
+  public:
+    virtual ~DrivenVehicle() = default;
+    virtual void set_input(const DrivingInput& input) = 0;
+    // The two steering switches: tilt steering and the on-screen steering wheel; with both
+    // off the car steers by on-screen buttons.
+    virtual bool tilt_steering() const = 0;
+    virtual bool steering_wheel() const = 0;
+    // Signed forward speed in km/h (negative while reversing).
+    virtual float speed_kmh() const = 0;
+    virtual CarSoundState sound_state() const = 0;
+};
+
+}  // namespace curbside

@@ -1,0 +1,107 @@
+// The order in which components hear of their own life, from creation to destruction.
+#include <gtest/gtest.h>
+
+#include "support/test_engine.h"
+
+namespace curbside::test {
+namespace {
+
+using Events = std::vector<std::string>;
+
+class LifecycleTest : public ::testing::Test {
+  protected:
+    TestEngine t;
+};
+
+TEST_F(LifecycleTest, SceneObjectsAreCreatedThenEnabledThenStartedBeforeTheirFirstFrame) {
+    t.write_template("spawned", R"({"format": 1, "root": {"name": "Spawned",
+        "components": [{"type": "Probe", "fields": {"label": "s"}}]}})");
+    t.load_inline(R"({"format": 1, "objects": [
+        {"name": "A", "components": [{"type": "Probe", "fields": {"label": "a",
+            "spawn_on_create": {"template": "spawned"}}}]},
+        {"name": "B", "components": [{"type": "Probe", "fields": {"label": "b"}}]}
+    ]})");
+    // The copy made inside a's creation hook runs its own creation and enable hooks during
+    // the copy, before b is even created.
+    EXPECT_EQ(t.journal().take(),
+              (Events{"a:create", "s:create", "s:enable", "b:create", "a:enable", "b:enable"}));
+
+    t.frames(2);
+    EXPECT_EQ(t.journal().take(), (Events{"a:start", "b:start", "s:start", "a:update", "b:update",
+                                          "s:update", "a:update", "b:update", "s:update"}));
+}
+
+TEST_F(LifecycleTest, SwitchingOffAndDestroyingRunsDisableThenDestroyOnce) {
+    t.load_inline(R"({"format": 1, "objects": [
+        {"name": "A", "components": [{"type": "Probe", "fields": {"label": "a"}}],
+         "children": [{"name": "Child", "components": [{"type": "Probe", "fields": {"label": "c"}}]}]}
+    ]})");
+    t.frames(1);
+    t.journal().take();
+
+    Object* a = t.scene().find_named("A");
+    a->get<Probe>()->set_enabled(false);
+    t.frames(1);
+    EXPECT_EQ(t.journal().take(), (Events{"a:disable", "c:update"}));
+
+    a->get<Probe>()->set_enabled(true);
+    EXPECT_EQ(t.journal().take(), (Events{"a:enable"}));  // started already: no second start
+
+    t.scene().destroy_deferred(a);
+    EXPECT_NE(t.scene().find_named("A"), nullptr) << "destroy waits for the end of the frame";
+    t.frames(1);
+    EXPECT_EQ(t.journal().take(),
+              (Events{"a:update", "c:update", "a:disable", "a:destroy", "c:disable", "c:destroy"}));
+    EXPECT_EQ(t.scene().find_named("A"), nullptr);
+    EXPECT_EQ(t.scene().find_named("Child"), nullptr);
+}
+
+TEST_F(LifecycleTest, InactiveObjectsWaitForActivationBeforeAnyHook) {
+    t.load_inline(R"({"format": 1, "objects": [
+        {"name": "Dialog", "active": false,
+         "components": [{"type": "Probe", "fields": {"label": "d"}}]}
+    ]})");
+    t.frames(3);
+    EXPECT_TRUE(t.journal().take().empty());
+
+    // Found only by a stored reference while inactive.
+    Object* dialog = t.scene().objects().front();
+    dialog->set_active(true);
+    EXPECT_EQ(t.journal().take(), (Events{"d:create", "d:enable"}));
+    t.frames(1);
+    EXPECT_EQ(t.journal().take(), (Events{"d:start", "d:update"}));
+
+    dialog->set_active(false);
+    dialog->set_active(true);
+    EXPECT_EQ(t.journal().take(), (Events{"d:disable", "d:enable"}));
+}
+
+TEST_F(LifecycleTest, ComponentAddedAtRunTimeStartsBeforeItsFirstFrame) {
+    Object& o = t.scene().create_object("Late");
+    auto& probe = o.add<Probe>();
+    EXPECT_EQ(t.journal().take(), (Events{":create", ":enable"}));
+    probe.label = "late";
+    t.frames(1);
+    EXPECT_EQ(t.journal().take(), (Events{"late:start", "late:update"}));
+}
+
+TEST_F(LifecycleTest, SceneLoadEndsTheOldSceneBeforeTheNewOneIsCreated) {
+    t.write_scene("first", R"({"format": 1, "objects": [
+        {"name": "Old", "components": [{"type": "Probe", "fields": {"label": "old"}}]}]})");
+    t.write_scene("second", R"({"format": 1, "objects": [
+        {"name": "New", "components": [{"type": "Probe", "fields": {"label": "new"}}]}]})");
+    ASSERT_FALSE(t.engine().load_scene_now("first"));
+    t.frames(1);
+    t.journal().take();
+
+    t.engine().load_scene("second");
+    t.frames(1);
+    EXPECT_EQ(t.journal().take(),
+              (Events{"old:update", "old:disable", "old:destroy", "new:create", "new:enable"}));
+    t.frames(1);
+    EXPECT_EQ(t.journal().take(), (Events{"new:start", "new:update"}));
+    EXPECT_EQ(t.engine().scene_name(), "second");
+}
+
+}  // namespace
+}  // namespace curbside::test

@@ -1,0 +1,105 @@
+// Lookups by tag and name see only active objects, in creation order, and stay right as
+// objects are renamed, retagged, moved and switched on and off.
+#include <gtest/gtest.h>
+
+#include "support/test_engine.h"
+
+namespace curbside::test {
+namespace {
+
+class LookupTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        t.load_inline(R"({"format": 1, "objects": [
+            {"name": "Hidden", "tag": "Player", "active": false},
+            {"name": "Car", "tag": "Player"},
+            {"name": "Folder", "children": [{"name": "Cone", "tag": "Hurdle"}]},
+            {"name": "Car2", "tag": "Player"},
+            {"name": "Cone", "tag": "Hurdle"}
+        ]})");
+    }
+    std::vector<std::string> names_with_tag(std::string_view tag) {
+        std::vector<std::string> out;
+        for (Object* o : t.scene().find_all_with_tag(tag)) {
+            out.push_back(o->name());
+        }
+        return out;
+    }
+    Object* named(std::string_view name) { return t.scene().find_named(name); }
+    TestEngine t;
+};
+
+TEST_F(LookupTest, InactiveObjectsAreNeverFoundAndOrderIsCreationOrder) {
+    EXPECT_EQ(t.scene().find_with_tag("Player")->name(), "Car");
+    EXPECT_EQ(names_with_tag("Player"), (std::vector<std::string>{"Car", "Car2"}));
+    EXPECT_EQ(named("Hidden"), nullptr);
+    EXPECT_EQ(named("Cone")->parent()->name(), "Folder") << "the first created of two names";
+    EXPECT_EQ(t.scene().find_with_tag("player"), nullptr) << "tags are exact";
+}
+
+TEST_F(LookupTest, IndexesFollowRenameRetagAndActivation) {
+    Object* car = named("Car");
+    car->set_name("Racer");
+    EXPECT_EQ(named("Car"), nullptr);
+    EXPECT_EQ(named("Racer"), car);
+
+    car->set_tag("Rival");
+    EXPECT_EQ(t.scene().find_with_tag("Player")->name(), "Car2");
+    EXPECT_EQ(t.scene().find_with_tag("Rival"), car);
+
+    car->set_tag("Player");
+    EXPECT_EQ(t.scene().find_with_tag("Player"), car) << "creation order, not retag order";
+
+    car->set_active(false);
+    EXPECT_EQ(named("Racer"), nullptr);
+    EXPECT_EQ(t.scene().count_with_tag("Player"), 1u);
+    car->set_active(true);
+    EXPECT_EQ(t.scene().count_with_tag("Player"), 2u);
+}
+
+TEST_F(LookupTest, ChildrenFollowTheirParentsActivationAndReparenting) {
+    Object* folder = named("Folder");
+    Object* inner_cone = folder->children().front();
+    folder->set_active(false);
+    EXPECT_EQ(names_with_tag("Hurdle").size(), 1u);
+    EXPECT_TRUE(inner_cone->active_self());
+    EXPECT_FALSE(inner_cone->active());
+
+    // Moved out of the inactive folder, the cone is found again; moved under it, it is not.
+    inner_cone->set_parent(nullptr);
+    EXPECT_EQ(named("Cone"), inner_cone);
+    Object* outer_cone = t.scene().find_all_with_tag("Hurdle").back();
+    outer_cone->set_parent(folder);
+    EXPECT_EQ(names_with_tag("Hurdle").size(), 1u);
+    EXPECT_EQ(t.scene().find_with_tag("Hurdle"), inner_cone);
+}
+
+TEST_F(LookupTest, DestroyedObjectsLeaveTheIndexesAndTheirHandlesGoEmpty) {
+    Object* car = named("Car");
+    ObjectRef ref = car;
+    t.scene().destroy_deferred(car);
+    t.frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(t.scene().find_with_tag("Player")->name(), "Car2");
+    // A new object may reuse the slot; the old handle must not find it.
+    t.scene().create_object("Car");
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LookupTest, ReparentingKeepsTheWorldPlace) {
+    Object* folder = named("Folder");
+    folder->set_position({10, 0, 0});
+    folder->set_rotation(Quat::from_euler_degrees({0, 90, 0}));
+    Object* car = named("Car");
+    car->set_position({1, 2, 3});
+    car->set_parent(folder);
+    Vec3 p = car->position();
+    EXPECT_NEAR(p.x, 1, 1e-4);
+    EXPECT_NEAR(p.y, 2, 1e-4);
+    EXPECT_NEAR(p.z, 3, 1e-4);
+    folder->translate({0, 0, 5});
+    EXPECT_NEAR(car->position().z, 8, 1e-4) << "a child moves with its parent";
+}
+
+}  // namespace
+}  // namespace curbside::test

@@ -1,0 +1,79 @@
+// Scene loads: deferred to the end of the frame, survivors survive, everything else goes,
+// aliases reach the same scene, and a refused load leaves the current scene as it was.
+#include <gtest/gtest.h>
+
+#include "support/test_engine.h"
+
+namespace curbside::test {
+namespace {
+
+constexpr const char* kMenu = R"({"format": 1, "objects": [
+    {"name": "Menu", "components": [{"type": "Probe", "fields": {"label": "menu"}}]},
+    {"name": "Keeper", "components": [{"type": "Probe", "fields": {"label": "keeper"}}],
+     "children": [{"name": "Overlay", "active": false}]}
+]})";
+constexpr const char* kLevel = R"({"format": 1, "objects": [
+    {"name": "Level", "tag": "Player", "components": [{"type": "Probe", "fields": {"label": "level"}}]}
+]})";
+
+class SceneLoadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        t.write_scene("MainMenu", kMenu, {"Main Menu"});
+        t.write_scene("gameplay", kLevel);
+        t.write_scene("broken", R"({"format": 1, "objects": [
+            {"name": "Good"},
+            {"name": "Bad", "components": [{"type": "Probe", "fields": {"label": 3}}]}
+        ]})");
+        ASSERT_FALSE(t.engine().load_scene_now("MainMenu"));
+        t.frames(1);
+        t.journal().take();
+    }
+    TestEngine t;
+};
+
+TEST_F(SceneLoadTest, SurvivorsSurviveAndTheRestIsGone) {
+    Object* keeper = t.scene().find_named("Keeper");
+    keeper->mark_survives_loads();
+    t.engine().load_scene("gameplay");
+    EXPECT_NE(t.scene().find_named("Menu"), nullptr) << "the load waits for the end of the frame";
+    t.frames(1);
+    EXPECT_EQ(t.scene().find_named("Menu"), nullptr);
+    EXPECT_EQ(t.scene().find_named("Keeper"), keeper);
+    EXPECT_NE(keeper->children().front(), nullptr) << "a survivor keeps its children";
+    EXPECT_EQ(t.scene().find_named("Level")->tag(), "Player");
+
+    // Loading the same scene again builds it afresh.
+    Object* level = t.scene().find_named("Level");
+    level->get<Probe>()->pings = 9;
+    t.engine().load_scene("gameplay");
+    t.frames(2);
+    EXPECT_EQ(t.scene().find_named("Level")->get<Probe>()->pings, 0);
+    EXPECT_EQ(t.scene().count_with_tag("Player"), 1u);
+}
+
+TEST_F(SceneLoadTest, AliasesReachTheSameSceneAndNamesAreExact) {
+    t.engine().load_scene("Main Menu");
+    t.frames(1);
+    EXPECT_EQ(t.engine().scene_name(), "MainMenu");
+    EXPECT_EQ(t.engine().take_load_error(), "");
+
+    t.engine().load_scene("GamePlay");
+    t.frames(1);
+    EXPECT_NE(t.engine().take_load_error(), "");
+    EXPECT_EQ(t.engine().scene_name(), "MainMenu");
+    EXPECT_NE(t.scene().find_named("Menu"), nullptr) << "the current scene stays";
+}
+
+TEST_F(SceneLoadTest, AMalformedSceneIsRefusedAndTheCurrentSceneStaysWhole) {
+    t.engine().load_scene("broken");
+    t.frames(1);
+    std::string error = t.engine().take_load_error();
+    EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
+    EXPECT_NE(t.scene().find_named("Menu"), nullptr);
+    EXPECT_EQ(t.scene().find_named("Good"), nullptr) << "nothing of the broken scene is built";
+    EXPECT_EQ(t.journal().take(), (std::vector<std::string>{"menu:update", "keeper:update"}));
+}
+
+}  // namespace
+}  // namespace curbside::test
