@@ -10,8 +10,20 @@ namespace curbside {
 void register_all_components(ComponentRegistry& registry) {
     register_platform_components(registry);
     register_tap_counter(registry);
+    // physics and the car
+    // presentation
+    // the parking run
+    // the front end and ads
+    // the passenger run and the race
 }
 
-void register_game_script_commands(ScriptRunner&) {}
+void register_game_script_commands(ScriptRunner& runner) {
+    // physics and the car
+    // presentation
+    // the parking run
+    // the front end and ads
+    // the passenger run and the race
+    (void)runner;
+}
 
 }  // namespace curbside

@@ -47,8 +47,9 @@ std::optional<fs::path> unused_name_beside(const fs::path& file, std::string_vie
 std::string set_aside_notice(IntTable::OpenStatus status, const fs::path& file,
                              const std::string& detail, const fs::path& copy) {
     if (status == IntTable::OpenStatus::Damaged) {
-        return "Your progress file was damaged (" + detail + "), so it could not be read. It was " +
-               "kept as " + quoted(copy) + " and the game starts with fresh progress.";
+        return "Your progress file was damaged (" + detail +
+               "), so it could not be read. It was kept as " + quoted(copy) +
+               " and the game starts with fresh progress.";
     }
     return "The file " + quoted(file) +
            " does not hold progress this version of Curbside can use (" + detail +
