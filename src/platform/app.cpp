@@ -3,8 +3,20 @@
 #include "platform/component.h"
 #include "platform/component_dispatch.h"
 #include "platform/object.h"
+#include "platform/ui.h"
 
 namespace curbside {
+
+void ApplicationFocus::on_application_focus(bool has_focus) {
+    run_bindings(engine(), has_focus ? onFocusGained : onFocusLost,
+                 "ApplicationFocus on " + object().name());
+}
+
+void register_app_components(ComponentRegistry& registry) {
+    registry.add<ApplicationFocus>("ApplicationFocus")
+        .field("onFocusLost", &ApplicationFocus::onFocusLost)
+        .field("onFocusGained", &ApplicationFocus::onFocusGained);
+}
 
 std::string escape_url(std::string_view text) {
     static const char* hex = "0123456789ABCDEF";
@@ -35,14 +47,16 @@ void App::open_url(std::string url) {
     }
 }
 
-void App::capture_screen(std::string file, int factor) {
+bool App::capture_screen(std::string file, int factor) {
     if (factor < 1) {
         factor = 1;
     }
     captures_.push_back({file, factor});
     if (backend_ && !backend_->capture(file, factor)) {
         engine_.log().write("screen capture failed: " + file);
+        return false;
     }
+    return true;
 }
 
 std::string App::device_model() const {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/component.h"
+#include "platform/component_registry.h"
 #include "platform/engine.h"
 
 namespace curbside {
@@ -33,6 +35,15 @@ class FocusListener {
     virtual void on_application_focus(bool has_focus) = 0;
 };
 
+// Runs operations bound in scene data when the window loses or regains the focus: a driving
+// scene binds its pause operation to onFocusLost.
+class ApplicationFocus : public Component, public FocusListener {
+  public:
+    std::vector<OperationBinding> onFocusLost;
+    std::vector<OperationBinding> onFocusGained;
+    void on_application_focus(bool has_focus) override;
+};
+
 // Escapes a text for use in a URL: UTF-8 bytes, form style. Letters, digits and "-_.*" stay;
 // a blank becomes "+"; every other byte becomes %XX with upper-case hex digits.
 std::string escape_url(std::string_view text);
@@ -49,8 +60,10 @@ class App : public EngineSystem {
         std::string file;
         int factor = 1;
     };
-    // Captures the screen to a PNG file at an integer size factor (1 or more).
-    void capture_screen(std::string file, int factor);
+    // Captures the screen to a PNG file at an integer size factor (1 or more): the frame is
+    // drawn again off screen at that many times the window's size. Returns false when the
+    // picture could not be saved; a headless run only records the request.
+    bool capture_screen(std::string file, int factor);
     std::vector<Capture> take_captures() { return std::exchange(captures_, {}); }
 
     std::string device_model() const;
@@ -79,5 +92,7 @@ class App : public EngineSystem {
     int height_ = 720;
     bool focus_ = true;
 };
+
+void register_app_components(ComponentRegistry& registry);
 
 }  // namespace curbside

@@ -26,7 +26,8 @@ void AudioSource::play() {
 void AudioSource::play_one_shot(std::string_view clip_name, float volume_scale) {
     AudioSystem& audio = engine().subsystem<AudioSystem>();
     std::erase_if(one_shots_, [&](const Voice& v) { return !audio.mixer().playing(v.id); });
-    Mixer::VoiceId id = audio.start(clip_name, object().name(), volume * volume_scale, pitch, false);
+    Mixer::VoiceId id =
+        audio.start(clip_name, object().name(), volume * volume_scale, pitch, false);
     if (id) {
         one_shots_.push_back({id, volume_scale});
         sync();
@@ -98,8 +99,8 @@ const AudioClip* AudioSystem::clip(std::string_view name) {
     if (std::find(known.begin(), known.end(), name) == known.end()) {
         return nullptr;
     }
-    auto made = std::make_unique<AudioClip>(
-        synthesize_clip(std::string(name), mixer_.output_rate()));
+    auto made =
+        std::make_unique<AudioClip>(synthesize_clip(std::string(name), mixer_.output_rate()));
     const AudioClip* out = made.get();
     clips_.emplace(std::string(name), std::move(made));
     return out;

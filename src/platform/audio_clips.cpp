@@ -273,9 +273,9 @@ std::vector<float> music(int rate) {
 }  // namespace
 
 const std::vector<std::string>& synthesized_clip_names() {
-    static const std::vector<std::string> names{
-        "engine", "gear",     "skid",     "crash",    "wind",  "brake",
-        "buzzer", "thunder1", "thunder2", "thunder3", "click", "music"};
+    static const std::vector<std::string> names{"engine",   "gear",     "skid",   "crash",
+                                                "wind",     "brake",    "buzzer", "thunder1",
+                                                "thunder2", "thunder3", "click",  "music"};
     return names;
 }
 

@@ -76,7 +76,7 @@ void Mixer::mix(float* out, size_t frames) {
     for (Voice& v : voices_) {
         const std::vector<float>& s = v.clip->samples;
         const double length = static_cast<double>(s.size());
-        // A pitch of 0 holds the voice; Unity-like negative pitches are not needed here.
+        // A pitch of 0 holds the voice in place.
         const double step = std::max(0.0f, v.pitch) * v.clip->sample_rate / output_rate_;
         const float gain = v.muted ? 0.0f : v.volume * master_;
         if (!out || gain == 0) {

@@ -15,8 +15,8 @@ namespace curbside {
 namespace {
 
 constexpr std::pair<std::string_view, MeshKind> kMeshNames[] = {
-    {"box", MeshKind::Box},       {"cube", MeshKind::Box},   {"cylinder", MeshKind::Cylinder},
-    {"cone", MeshKind::Cone},     {"sphere", MeshKind::Sphere}, {"plane", MeshKind::Plane},
+    {"box", MeshKind::Box},   {"cube", MeshKind::Box},      {"cylinder", MeshKind::Cylinder},
+    {"cone", MeshKind::Cone}, {"sphere", MeshKind::Sphere}, {"plane", MeshKind::Plane},
 };
 
 template <class T>
@@ -86,7 +86,8 @@ void MeshRenderer::resolve() {
     if (auto k = mesh_kind_from_name(mesh)) {
         kind_ = *k;
     } else {
-        log("MeshRenderer on " + object().name() + ": no mesh named '" + mesh + "', drawn as a box");
+        log("MeshRenderer on " + object().name() + ": no mesh named '" + mesh +
+            "', drawn as a box");
     }
     if (material.empty()) {
         material_ = std::make_shared<Material>(Material{"", initial_color});
