@@ -15,7 +15,12 @@
 // overlaps (the entering step too), exit once. When a collider goes away (its object is
 // destroyed or deactivated, or the collider or its body is switched off), every pair it
 // was in ends at once with an exit to the other side, so nothing waits for an exit forever;
-// the side that went away hears nothing more.
+// the side that went away hears nothing more. That exit goes out with the next step's events;
+// when the object that went away has been destroyed by then, nobody hears of the pair again.
+//
+// A body's centre of mass is its object's origin moved by `centerOfMass`; Bullet's inertia
+// comes from the bounding box of its solid colliders. A body without solid colliders is not
+// simulated.
 #pragma once
 
 #include <cstdint>
@@ -29,109 +34,9 @@
 namespace curbside {
 
 class ComponentRegistry;
+class Object;
 struct PhysicsBody;
 struct PhysicsCollider;
-
-class Rigidbody : public Component {
-  public:
-    float mass = 1;  // kg
-    // Moved only by code (its object's transform); nothing pushes it, it pushes others.
-    bool isKinematic = false;
-    bool useGravity = true;
-    // Bullet's damping, 0..1: the share of linear and angular speed lost per second.
-    float drag = 0;
-    float angularDrag = 0.05f;
-    // The centre of mass, in the object's own axes, from its origin.
-    Vec3 centerOfMass;
-
-    bool is_kinematic() const { return isKinematic; }
-    // Freezing takes effect at once: the body stays where it stands, with no speed left,
-    // until code moves its object or makes it dynamic again.
-    void set_kinematic(bool kinematic);
-
-    // World velocity of the centre of mass (m/s) and angular velocity (rad/s).
-    Vec3 velocity() const;
-    Vec3 angular_velocity() const;
-    void set_velocity(Vec3 velocity);
-    void set_angular_velocity(Vec3 velocity);
-    // A force (N) through the centre of mass for the next physics step.
-    void add_force(Vec3 force);
-    void add_impulse(Vec3 impulse);
-    // The player's car must never fall asleep: its controller pushes it every step.
-    void set_never_sleep(bool never);
-    bool never_sleeps() const { return never_sleep_; }
-
-  protected:
-    void on_enable() override;
-    void on_disable() override;
-
-  private:
-    friend class PhysicsWorld;
-    PhysicsBody* record_ = nullptr;
-    bool never_sleep_ = false;
-};
-
-enum class ShapeKind { Box, Sphere, Capsule, Cylinder };
-
-// A collider's shape in its object's own units, before the object's scale.
-struct ShapeSpec {
-    ShapeKind kind = ShapeKind::Box;
-    Vec3 size{1, 1, 1};  // box edges
-    float radius = 0.5f;
-    float height = 1;  // capsule and cylinder, end to end
-    int axis = 1;      // capsule and cylinder: 0 = X, 1 = Y, 2 = Z
-};
-
-class Collider : public Component {
-  public:
-    bool isTrigger = false;
-    Vec3 center;  // offset in the object's own axes
-    float friction = 0.5f;
-    float bounciness = 0;
-
-    virtual ShapeSpec shape_spec() const = 0;
-    // Rebuilds the collider after code changed its fields.
-    void refresh();
-    // The Rigidbody this collider belongs to, or null when it is static.
-    Rigidbody* attached_rigidbody() const;
-
-  protected:
-    void on_enable() override;
-    void on_disable() override;
-
-  private:
-    friend class PhysicsWorld;
-    PhysicsCollider* record_ = nullptr;
-};
-
-class BoxCollider final : public Collider {
-  public:
-    Vec3 size{1, 1, 1};
-    ShapeSpec shape_spec() const override;
-};
-
-class SphereCollider final : public Collider {
-  public:
-    float radius = 0.5f;
-    ShapeSpec shape_spec() const override;
-};
-
-// Height is end to end, caps included; direction is the long axis (0 = X, 1 = Y, 2 = Z).
-class CapsuleCollider final : public Collider {
-  public:
-    float radius = 0.5f;
-    float height = 2;
-    int direction = 1;
-    ShapeSpec shape_spec() const override;
-};
-
-class CylinderCollider final : public Collider {
-  public:
-    float radius = 0.5f;
-    float height = 2;
-    int direction = 1;
-    ShapeSpec shape_spec() const override;
-};
 
 struct RaycastHit {
     Object* object = nullptr;    // the body's object, or the static collider's own
@@ -188,9 +93,110 @@ class PhysicsWorld final : public EngineSystem {
     Impl& impl() { return *impl_; }
 
   private:
-    friend class Rigidbody;
-    friend class Collider;
     std::unique_ptr<Impl> impl_;
+};
+
+class Rigidbody : public Component {
+  public:
+    float mass = 1;  // kg
+    // Moved only by code (its object's transform); nothing pushes it, it pushes others.
+    bool isKinematic = false;
+    bool useGravity = true;
+    // Bullet's damping, 0..1: the share of linear and angular speed lost per second.
+    float drag = 0;
+    float angularDrag = 0.05f;
+    // The centre of mass, in the object's own axes, from its origin.
+    Vec3 centerOfMass;
+
+    bool is_kinematic() const { return isKinematic; }
+    // Freezing takes effect at once: the body stays where it stands, with no speed left,
+    // until code moves its object or makes it dynamic again.
+    void set_kinematic(bool kinematic);
+
+    // World velocity of the centre of mass (m/s) and angular velocity (rad/s).
+    Vec3 velocity() const;
+    Vec3 angular_velocity() const;
+    void set_velocity(Vec3 velocity);
+    void set_angular_velocity(Vec3 velocity);
+    // A force (N) through the centre of mass for the next physics step.
+    void add_force(Vec3 force);
+    void add_impulse(Vec3 impulse);
+    // The player's car must never fall asleep: its controller pushes it every step.
+    void set_never_sleep(bool never);
+    bool never_sleeps() const { return never_sleep_; }
+    // Applies changed fields (mass, drag, gravity, centre of mass) to the body.
+    void refresh();
+
+  protected:
+    void on_enable() override;
+    void on_disable() override;
+
+  private:
+    friend class PhysicsWorld::Impl;
+    PhysicsBody* record_ = nullptr;
+    bool never_sleep_ = false;
+};
+
+enum class ShapeKind { Box, Sphere, Capsule, Cylinder };
+
+// A collider's shape in its object's own units, before the object's scale.
+struct ShapeSpec {
+    ShapeKind kind = ShapeKind::Box;
+    Vec3 size{1, 1, 1};  // box edges
+    float radius = 0.5f;
+    float height = 1;  // capsule and cylinder, end to end
+    int axis = 1;      // capsule and cylinder: 0 = X, 1 = Y, 2 = Z
+};
+
+class Collider : public Component {
+  public:
+    bool isTrigger = false;
+    Vec3 center;  // offset in the object's own axes
+    float friction = 0.5f;
+    float bounciness = 0;
+
+    virtual ShapeSpec shape_spec() const = 0;
+    // Rebuilds the collider after code changed its fields.
+    void refresh();
+    // The Rigidbody this collider belongs to, or null when it is static.
+    Rigidbody* attached_rigidbody() const;
+
+  protected:
+    void on_enable() override;
+    void on_disable() override;
+
+  private:
+    friend class PhysicsWorld::Impl;
+    PhysicsCollider* record_ = nullptr;
+};
+
+class BoxCollider final : public Collider {
+  public:
+    Vec3 size{1, 1, 1};
+    ShapeSpec shape_spec() const override;
+};
+
+class SphereCollider final : public Collider {
+  public:
+    float radius = 0.5f;
+    ShapeSpec shape_spec() const override;
+};
+
+// Height is end to end, caps included; direction is the long axis (0 = X, 1 = Y, 2 = Z).
+class CapsuleCollider final : public Collider {
+  public:
+    float radius = 0.5f;
+    float height = 2;
+    int direction = 1;
+    ShapeSpec shape_spec() const override;
+};
+
+class CylinderCollider final : public Collider {
+  public:
+    float radius = 0.5f;
+    float height = 2;
+    int direction = 1;
+    ShapeSpec shape_spec() const override;
 };
 
 void register_physics_components(ComponentRegistry& registry);

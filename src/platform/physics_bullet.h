@@ -16,13 +16,15 @@ inline btVector3 to_bt(Vec3 v) {
     return {v.x, v.y, v.z};
 }
 inline Vec3 from_bt(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
+    return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
 }
 inline btQuaternion to_bt(Quat q) {
     return {q.x, q.y, q.z, q.w};
 }
 inline Quat from_bt(const btQuaternion& q) {
-    return {q.x(), q.y(), q.z(), q.w()};
+    return Quat{static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()),
+                static_cast<float>(q.w())}
+        .normalized();
 }
 // The world pose of an object, scale left out.
 btTransform pose_of(const Object& object);
@@ -36,22 +38,32 @@ enum class RecordKind : int { Body = 1, Collider = 2 };
 
 struct PhysicsCollider;
 
+// A pose that code set for a kinematic body or a moved static collider, reached in even
+// parts over the physics steps left in the frame, so that Bullet sees a steady speed.
+struct KinematicMove {
+    btTransform target = btTransform::getIdentity();
+    int steps_left = 0;
+};
+
 struct PhysicsBody {
     Rigidbody* component = nullptr;
     uint64_t id = 0;
     std::unique_ptr<btRigidBody> body;  // made on the first build, kept until removal
-    std::unique_ptr<btCollisionShape> shape;
-    std::vector<PhysicsCollider*> solids;  // in compound child order
-    btVector3 com_offset{0, 0, 0};         // centre of mass in the object's axes
+    std::unique_ptr<btCompoundShape> shape;
+    std::vector<std::unique_ptr<btCollisionShape>> child_shapes;
+    std::vector<PhysicsCollider*> solids;               // in compound child order
+    std::vector<PhysicsCollider*> triggers;             // triggers riding on the body
+    btVector3 com_offset{0, 0, 0};                      // centre of mass in the object's axes
     btTransform previous = btTransform::getIdentity();  // centre-of-mass pose, step before
     btTransform current = btTransform::getIdentity();   // and at the last step
-    btVector3 step_linear{0, 0, 0};  // velocities at the start of the last step
+    btVector3 step_linear{0, 0, 0};                     // velocities at the start of the last step
     btVector3 step_angular{0, 0, 0};
-    uint64_t revision = 0;  // the object's transform revision when the world last agreed
+    KinematicMove move;
+    uint64_t revision = 0;   // the object's transform revision when the world last agreed
     bool kinematic = false;  // as Bullet has it
     bool in_world = false;
     bool needs_rebuild = true;
-    bool settled_written = false;  // asleep and its final pose written
+    bool settled_written = false;         // asleep and its final pose written
     btActionInterface* action = nullptr;  // the car's raycast vehicle
     bool action_in_world = false;
 
@@ -72,10 +84,11 @@ struct PhysicsCollider {
     std::unique_ptr<btCollisionObject> own;
     int child_index = -1;
     btTransform local = btTransform::getIdentity();  // pose in the owner's centre-of-mass frame
+    KinematicMove move;
     uint64_t revision = 0;
     Vec3 built_scale{1, 1, 1};
     bool needs_rebuild = true;
-    bool moved_by_code = false;  // a static collider that code has moved: kinematic since
+    bool moved_by_code = false;  // a static solid that code has moved: kinematic since
     bool in_world = false;
 
     Object& object() const;
@@ -94,6 +107,7 @@ class ContactTracker {
     void collider_removed(const PhysicsCollider& collider);
     void clear();
     bool idle() const { return touching_.empty() && queue_.empty(); }
+    size_t touching_count() const { return touching_.size(); }
 
   private:
     struct Side {
@@ -106,6 +120,7 @@ class ContactTracker {
         uint64_t key_a = 0, key_b = 0;  // collider ids, a < b
         Side a, b;
         bool trigger = false;
+        float distance = 0;  // the deepest point's signed distance
         Vec3 point;
         Vec3 normal;  // from b towards a
         float speed = 0;
@@ -117,17 +132,21 @@ class ContactTracker {
     struct Event {
         EventKind kind;
         Touch touch;
-        bool cancelled = false;
+        bool to_a = true;
+        bool to_b = true;
     };
 
     void collect(btDispatcher& dispatcher, std::vector<Touch>& out) const;
     void push(EventKind kind, const Touch& touch);
     void dispatch();
-    static void deliver(const Event& event, const Side& self, const Side& other, Vec3 normal);
+    static void deliver(EventKind kind, const Touch& touch, const Side& self, const Side& other,
+                        Vec3 normal);
 
     std::vector<Touch> touching_;  // sorted by pair
     std::vector<Touch> scratch_;
+    std::vector<Touch> merged_;
     std::vector<Event> queue_;
+    std::vector<uint64_t> removed_;  // colliders gone during this dispatch
     size_t next_event_ = 0;
     bool dispatching_ = false;
 };
@@ -141,6 +160,7 @@ class PhysicsWorld::Impl {
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btOverlapFilterCallback> pair_filter;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::vector<std::unique_ptr<PhysicsBody>> bodies;
@@ -148,41 +168,50 @@ class PhysicsWorld::Impl {
     std::vector<PhysicsStepListener*> listeners;
     ContactTracker contacts;
     btVector3 gravity{0, -9.81f, 0};
-    double accumulator = 0;
+    double accumulator = 0;  // game time not yet stepped; below 0 when stepped ahead
+    double seen_game_time = 0;
     uint64_t steps = 0;
     uint64_t next_id = 1;
     bool structure_dirty = false;
 
-    void make_world();
     void add_body(Rigidbody& rb);
     void remove_body(Rigidbody& rb);
     void add_collider(Collider& c);
     void remove_collider(Collider& c);
     // Brings Bullet up to date with the scene: new and changed bodies and colliders, and
-    // objects that code has moved.
-    void sync();
-    void step();
+    // objects that code has moved; `steps_left` is how many steps the frame still takes.
+    void sync(int steps_left);
+    void step(int steps_left);
+    // Writes the bodies' poses to their objects, `alpha` of the way from the step before.
     void write_back(float alpha);
 
     // For the vehicle: its body in Bullet (building it first), or null.
     btRigidBody* bullet_body(Rigidbody& rb);
+    PhysicsBody* record_of(Rigidbody& rb) const { return rb.record_; }
     // Keeps an action (the raycast vehicle) in the world while its body is dynamic.
     void set_body_action(Rigidbody& rb, btActionInterface* action);
     void apply_kinematic(PhysicsBody& body, bool kinematic);
+    void rebuild_if_needed(PhysicsBody& body);
 
   private:
     PhysicsBody* resolve_owner(const PhysicsCollider& c) const;
-    void detach(PhysicsCollider& c);
+    void assign_owner(PhysicsCollider& c, PhysicsBody* owner);
     void rebuild_body(PhysicsBody& b);
     void rebuild_collider(PhysicsCollider& c);
     void take_body_out(PhysicsBody& b);
     void put_body_in(PhysicsBody& b);
     void take_collider_out(PhysicsCollider& c);
-    void follow_code_moves();
+    void put_collider_in(PhysicsCollider& c);
+    void teleport(PhysicsBody& b, const btTransform& com_pose);
+    void static_moved(PhysicsCollider& c, const btTransform& pose, int steps_left);
     void place_triggers();
+    void note_written(PhysicsBody& b);
+    void sync_action(PhysicsBody& b);
 };
 
 // Builds the Bullet shape of a collider at the given world scale.
 std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& spec, Vec3 scale);
+// The pose of a collider's shape in the world: its object's pose moved by its centre.
+btTransform collider_pose(const Collider& c);
 
 }  // namespace curbside
