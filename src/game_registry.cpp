@@ -4,6 +4,7 @@
 #include "platform/component_registry.h"
 #include "platform/physics.h"
 #include "platform/platform_components.h"
+#include "platform/vehicle.h"
 #include "script/script_runner.h"
 
 namespace curbside {
@@ -13,6 +14,7 @@ void register_all_components(ComponentRegistry& registry) {
     register_tap_counter(registry);
     // physics and the car
     register_physics_components(registry);
+    register_vehicle_components(registry);
     // presentation
     // the parking run
     // the front end and ads
