@@ -5,6 +5,7 @@
 #include "platform/physics.h"
 #include "platform/platform_components.h"
 #include "platform/vehicle.h"
+#include "script/physics_commands.h"
 #include "script/script_runner.h"
 
 namespace curbside {
@@ -23,6 +24,7 @@ void register_all_components(ComponentRegistry& registry) {
 
 void register_game_script_commands(ScriptRunner& runner) {
     // physics and the car
+    register_physics_commands(runner);
     // presentation
     // the parking run
     // the front end and ads
