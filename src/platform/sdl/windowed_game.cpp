@@ -400,6 +400,11 @@ bool WindowedGame::Impl::run_frame() {
     engine_.frame(dt);
 
     auto draw_start = std::chrono::steady_clock::now();
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) {
+        // Nothing to see: the sound goes on, the drawing waits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        return !engine_.quit_requested();
+    }
     renderer_->draw(drawable_w_, drawable_h_);
     glFinish();
     last_draw_ms_ =
