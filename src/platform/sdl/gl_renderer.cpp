@@ -153,6 +153,7 @@ uniform vec2 u_size;
 uniform vec4 u_color;
 uniform float u_fill;
 uniform int u_shape;
+uniform float u_radius;  // of a rounded rectangle's corners, in pixels
 uniform sampler2D u_texture;
 out vec4 frag_color;
 
@@ -189,7 +190,7 @@ void main() {
     float shade = 1.0;
     vec4 tex = vec4(1.0);
     if (u_shape == 1) {  // rounded rectangle
-        d = box(p, half_size, min(r * 0.45, 22.0 * r / 40.0 + 2.0));
+        d = box(p, half_size, min(r * 0.5, u_radius));
     } else if (u_shape == 2) {  // circle
         d = length(p) - r;
     } else if (u_shape == 3) {  // ring
@@ -784,6 +785,7 @@ void GlRenderer::draw_ui(int width, int height) {
             p.set("u_rotation", item.rotation);
             p.set("u_color", item.color);
             p.set("u_fill", item.fill);
+            p.set("u_radius", 16 * item.pixel_scale);
             int shape = shape_code(item.sprite);
             p.set_int("u_shape", shape);
             glActiveTexture(GL_TEXTURE0);
