@@ -52,7 +52,6 @@ std::string escape_url(std::string_view text) {
 
 void App::open_url(std::string url) {
     opened_.push_back(url);
-    engine_.log().write("open url: " + url);
     if (backend_) {
         backend_->open_url(url);
     }
