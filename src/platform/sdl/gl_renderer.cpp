@@ -620,7 +620,7 @@ void GlRenderer::draw_scene(int width, int height) {
     // The sky first, behind everything.
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
-    draw_sky(Mat4::rotation(facing), fov, aspect, sky, false);
+    draw_sky(Mat4::rotation(facing), fov, aspect, sky);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -743,8 +743,7 @@ void GlRenderer::draw_shadows(const Mat4& light_vp) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::draw_sky(const Mat4& rotation, float fov, float aspect, const SkyGradient& sky,
-                          bool) {
+void GlRenderer::draw_sky(const Mat4& rotation, float fov, float aspect, const SkyGradient& sky) {
     Program& p = *sky_;
     p.use();
     p.set("u_forward", Vec3{rotation.at(0, 2), rotation.at(1, 2), rotation.at(2, 2)});
@@ -787,9 +786,13 @@ void GlRenderer::draw_ui(int width, int height) {
             p.set("u_fill", item.fill);
             p.set("u_radius", 16 * item.pixel_scale);
             int shape = shape_code(item.sprite);
+            unsigned picture = shape == 9 ? texture(item.sprite) : 0;
+            if (shape == 9 && picture == 0) {
+                shape = 0;  // a picture that cannot be read shows as its plain colour
+            }
             p.set_int("u_shape", shape);
             glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, shape == 9 ? texture(item.sprite) : font_tex_);
+            glBindTexture(GL_TEXTURE_2D, picture ? picture : font_tex_);
             p.set_int("u_texture", 0);
             glBindVertexArray(quad_vao_);
             glDrawArrays(GL_TRIANGLES, 0, 6);

@@ -51,8 +51,7 @@ class GlRenderer {
     void draw_instances(MeshKind kind, const std::vector<Instance>& instances);
     void draw_scene(int width, int height);
     void draw_shadows(const Mat4& light_view_projection);
-    void draw_sky(const Mat4& view_rotation, float fov, float aspect, const SkyGradient& sky,
-                  bool orthographic);
+    void draw_sky(const Mat4& view_rotation, float fov, float aspect, const SkyGradient& sky);
     void draw_ui(int width, int height);
     const MeshBuffer& mesh(MeshKind kind) const;
     unsigned texture(std::string_view file);
