@@ -1,6 +1,7 @@
 #include "game_registry.h"
 
 #include "devtools/tap_counter.h"
+#include "parking/parking_components.h"
 #include "platform/component_registry.h"
 #include "platform/platform_components.h"
 #include "script/script_runner.h"
@@ -13,6 +14,7 @@ void register_all_components(ComponentRegistry& registry) {
     // physics and the car
     // presentation
     // the parking run
+    register_parking_components(registry);
     // the front end and ads
     // the passenger run and the race
 }
