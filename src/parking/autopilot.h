@@ -29,8 +29,8 @@ class AutopilotPath : public Component {
 
 class Autopilot : public Component {
   public:
-    static constexpr float kReachRadius = 0.9f;     // metres from a point's centre
-    static constexpr float kGateRadius = 14.0f;     // barriers this close to a gate count
+    static constexpr float kReachRadius = 0.9f;  // metres from a point's centre
+    static constexpr float kGateRadius = 14.0f;  // barriers this close to a gate count
     static constexpr float kFullLockRadians = 0.45f;
 
     bool on = false;

@@ -7,6 +7,7 @@
 #include "parking/parking_components.h"
 #include "platform/component_dispatch.h"
 #include "platform/object.h"
+#include "platform/presentation_components.h"
 #include "state/progress_store.h"
 #include "support/test_engine.h"
 
@@ -15,6 +16,7 @@ namespace curbside::test {
 class ParkingEngine : public TestEngine {
   public:
     ParkingEngine() : store_(ProgressStore::in_memory()) {
+        register_presentation_components(engine().components());
         register_parking_components(engine().components());
         engine().provide<ProgressStore>(store_.get());
     }

@@ -31,11 +31,9 @@ TEST_F(BarrierTest, GoesDownRestsFourSecondsAndComesBackUp) {
         float height;
     };
     const Step steps[] = {
-        {1, 1, 2.0f - step},
-        {99, 2, 2.0f - 100 * step},  // about 1.65 s at 0.5 per second
-        {239, 2, 2.0f - 100 * step},
-        {1, 3, 2.0f - 100 * step},  // 4 s of rest at the bottom
-        {99, 1, 2.0f - step},       // up for 1.65 s, then straight down again
+        {1, 1, 2.0f - step},         {99, 2, 2.0f - 100 * step},  // about 1.65 s at 0.5 per second
+        {239, 2, 2.0f - 100 * step}, {1, 3, 2.0f - 100 * step},   // 4 s of rest at the bottom
+        {99, 1, 2.0f - step},  // up for 1.65 s, then straight down again
         {1, 1, 2.0f - 2 * step},
     };
     long frame = 0;
