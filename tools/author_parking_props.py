@@ -116,20 +116,22 @@ write("up_down_barrier", {
     "components": [mesh("box", "#e8b422"), box_collider(),
                    {"type": "UpDownBarrier", "fields": {"speed": 0.5}}]})
 
-# A sweeping arm: the post turns the arm across the lane and back, moved by an animation
-# controller. The arm is the hurdle; touching it halts every sweeping barrier.
+# A sweeping arm: the post turns the arm across the lane (closed) and back along it (open),
+# moved by an animation controller. Closed 2 s, swinging 1.5 s, open 7 s, swinging back
+# 1.5 s: a 12 s cycle. The arm is the hurdle; touching it halts every sweeping barrier.
 write("moving_barrier", {
     "name": "MovingBarrier", "tag": "MovingBarrier", "children": [
         {"name": "Post", "position": [0, 0.6, 0], "scale": [0.35, 1.2, 0.35],
          "components": [mesh("cylinder", "#444a52"), box_collider()]},
-        {"name": "Arm", "tag": "Barrier", "position": [0, 0.9, 0], "children": [
-            {"name": "Boom", "tag": "Barrier", "position": [2.1, 0, 0], "scale": [4, 0.25, 0.25],
+        {"name": "Arm", "position": [0, 0.9, 0], "children": [
+            {"name": "Boom", "tag": "Barrier", "position": [2.3, 0, 0], "scale": [4.2, 0.25, 0.25],
              "components": [mesh("box", "#e23b2e"), box_collider()]}]}],
     "components": [{"type": "Animator", "fields": {
-        "parameters": [], "conditions": [""],
-        "clips": [{"name": "Sweep", "wrap": "pingpong", "tracks": [
+        "clips": [{"name": "Sweep", "wrap": "loop", "tracks": [
             {"path": "Arm", "property": "rotation",
-             "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 3, "value": [0, -90, 0]}]}]}]}}]})
+             "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 2, "value": [0, 0, 0]},
+                      {"time": 3.5, "value": [0, -90, 0]}, {"time": 10.5, "value": [0, -90, 0]},
+                      {"time": 12, "value": [0, 0, 0]}]}]}]}}]})
 
 # The lift: its deck (tagged "Lift") starts flush with the ground and rises to the height of
 # the platform once the car is on it. Origins are at the deck tops, so equal heights mean

@@ -5,7 +5,9 @@
 
 #include "parking/hurdle_judge.h"
 #include "platform/component_registry.h"
+#include "platform/driving_controls.h"
 #include "platform/object.h"
+#include "props/lift_plateform.h"
 #include "props/up_down_barrier.h"
 #include "state/names.h"
 
@@ -32,24 +34,26 @@ Vec3 AutopilotPath::world_point(size_t i) const {
     return object().transform_point(points[i]);
 }
 
-DrivenVehicle* driven_vehicle(const Object& car) {
-    for (const auto& c : car.components()) {
-        if (auto* v = dynamic_cast<DrivenVehicle*>(c.get())) {
-            return v;
-        }
-    }
-    return nullptr;
-}
-
+// While the autopilot drives, the player's controls stand aside.
 void Autopilot::TurnOn() {
     on = true;
+    for (Object* o : engine().scene().objects()) {
+        if (auto* controls = o->get<DrivingControls>()) {
+            controls->set_enabled(false);
+        }
+    }
 }
 
 void Autopilot::TurnOff() {
     on = false;
     if (Object* car = find_with_tag(names::tags::kPlayer)) {
-        if (DrivenVehicle* vehicle = driven_vehicle(*car)) {
+        if (DrivenVehicle* vehicle = driven_vehicle_of(*car)) {
             vehicle->set_input({});
+        }
+    }
+    for (Object* o : engine().scene().objects()) {
+        if (auto* controls = o->get<DrivingControls>()) {
+            controls->set_enabled(true);
         }
     }
 }
@@ -65,7 +69,7 @@ void Autopilot::on_update() {
             break;
         }
     }
-    DrivenVehicle* vehicle = car ? driven_vehicle(*car) : nullptr;
+    DrivenVehicle* vehicle = car ? driven_vehicle_of(*car) : nullptr;
     if (!vehicle || !path) {
         return;
     }
@@ -92,7 +96,7 @@ void Autopilot::on_update() {
             return;
         }
         waiting_ = false;
-        gate_phases_.clear();
+        gate_seen_ = false;
         ++next_;
         if (next_ >= path->size()) {
             vehicle->set_input({0, 1, 0, true});
@@ -149,26 +153,53 @@ DrivingInput Autopilot::steer_towards(Vec3 target, bool backward, float target_k
     return input;
 }
 
+// The nearest timed or sweeping barrier decides: the car sets off the moment a timed
+// barrier starts going down (it is down when the car arrives and stays so for 4 s), or a
+// sweeping arm swings past 60 degrees open (it stays open for 7 s).
 bool Autopilot::gate_open(Vec3 gate_point) {
-    // Go the moment the nearby barriers start their rest at the bottom: it lasts 4 s.
-    std::vector<int> phases;
-    for (Object* o : find_all_with_tag(names::tags::kUpDownBarrier)) {
-        if (flat_distance(o->position(), gate_point) > kGateRadius) {
-            continue;
-        }
-        if (auto* barrier = o->get<UpDownBarrier>()) {
-            phases.push_back(barrier->isMovingDown);
+    Object* nearest = nullptr;
+    float best = kGateRadius;
+    for (std::string_view tag : {names::tags::kUpDownBarrier, names::tags::kMovingBarrier}) {
+        for (Object* o : find_all_with_tag(tag)) {
+            float d = flat_distance(o->position(), gate_point);
+            if (d < best) {
+                best = d;
+                nearest = o;
+            }
         }
     }
-    if (phases.empty()) {
+    if (!nearest) {
+        return lift_arrived(gate_point);
+    }
+    float now = 0;
+    bool go = false;
+    if (auto* barrier = nearest->get<UpDownBarrier>()) {
+        now = static_cast<float>(barrier->isMovingDown);
+        go = gate_seen_ && gate_value_ == 3 && now == 1;
+    } else if (Object* arm = nearest->find_child("Arm")) {
+        now = std::abs(arm->local_rotation().yaw_degrees());
+        go = gate_seen_ && gate_value_ < 60 && now >= 60;
+    } else {
         return true;
     }
-    bool open = !gate_phases_.empty() && gate_phases_.size() == phases.size();
-    for (size_t i = 0; open && i < phases.size(); ++i) {
-        open = phases[i] == 2 && gate_phases_[i] == 1;
+    gate_seen_ = true;
+    gate_value_ = now;
+    return go;
+}
+
+bool Autopilot::lift_arrived(Vec3 gate_point) const {
+    Object* lift = find_with_tag(names::tags::kLift);
+    Object* platform = find_with_tag(names::tags::kPlateform);
+    if (!lift || !platform || flat_distance(lift->position(), gate_point) > kGateRadius) {
+        return true;
     }
-    gate_phases_ = std::move(phases);
-    return open;
+    for (Object* o : engine().scene().objects()) {
+        auto* rising = o->active() ? o->get<LiftPlateform>() : nullptr;
+        if (rising && rising->lift_moving_up()) {
+            return false;
+        }
+    }
+    return lift->position().y >= platform->position().y;
 }
 
 void register_autopilot(ComponentRegistry& registry) {

@@ -1,6 +1,6 @@
 // The autopilot: drives the player's car along the path authored in the level's layout,
-// forward and reverse legs, waiting at a gate point until the timed barriers there have
-// just come down. The level checks use it, and a player can watch it ("show me").
+// forward and reverse legs, waiting at a gate point for the barrier there to open or for
+// the lift under the car to reach its platform. The level checks use it, and a player can watch it ("show me").
 #pragma once
 
 #include <vector>
@@ -18,7 +18,7 @@ class AutopilotPath : public Component {
   public:
     std::vector<Vec3> points;
     std::vector<bool> reverse;  // per point: the leg that ends there is driven backward
-    std::vector<bool> gate;     // per point: wait there for the timed barriers nearby
+    std::vector<bool> gate;     // per point: wait there for a barrier or the lift
     float speed = 8;            // km/h on forward legs; reverse legs go at two thirds
 
     size_t size() const { return points.size(); }
@@ -30,7 +30,7 @@ class AutopilotPath : public Component {
 class Autopilot : public Component {
   public:
     static constexpr float kReachRadius = 0.9f;  // metres from a point's centre
-    static constexpr float kGateRadius = 14.0f;  // barriers this close to a gate count
+    static constexpr float kGateRadius = 9.5f;  // the barrier a gate waits for is this close
     static constexpr float kFullLockRadians = 0.45f;
 
     bool on = false;
@@ -50,14 +50,14 @@ class Autopilot : public Component {
     DrivingInput steer_towards(Vec3 target, bool backward, float target_kmh,
                                const DrivenVehicle& vehicle, const Object& car) const;
     bool gate_open(Vec3 gate_point);
+    bool lift_arrived(Vec3 gate_point) const;
 
     size_t next_ = 0;
     bool waiting_ = false;
-    std::vector<int> gate_phases_;  // the barrier phases seen on the last frame of a wait
+    // What the barrier at the gate showed on the last frame of the wait.
+    bool gate_seen_ = false;
+    float gate_value_ = 0;
 };
-
-// The driven vehicle on an object, whatever component implements it.
-DrivenVehicle* driven_vehicle(const Object& car);
 
 void register_autopilot(ComponentRegistry& registry);
 

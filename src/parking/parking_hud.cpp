@@ -105,6 +105,11 @@ bool UIManage::paused() const {
     return dialog && dialog->active();
 }
 
+bool UIManage::pause_button_shown() const {
+    Object* button = pauseButton.get();
+    return button && button->active();
+}
+
 void UIManage::next() {
     if (ProgressStore* store = engine().service<ProgressStore>()) {
         int n = store->read(keys::kLevelno);

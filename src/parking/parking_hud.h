@@ -31,6 +31,7 @@ class UIManage : public Component {
     void failepannel_animation();
 
     bool paused() const;
+    bool pause_button_shown() const;
 
   protected:
     void on_start() override;
