@@ -1,6 +1,7 @@
 #include "game_registry.h"
 
 #include "devtools/tap_counter.h"
+#include "parking/parking_commands.h"
 #include "parking/parking_components.h"
 #include "platform/component_registry.h"
 #include "platform/physics.h"
@@ -29,6 +30,7 @@ void register_game_script_commands(ScriptRunner& runner) {
     // presentation
     register_presentation_commands(runner);
     // the parking run
+    register_parking_script_commands(runner);
     // the front end and ads
     // the passenger run and the race
     (void)runner;
