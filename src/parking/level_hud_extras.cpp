@@ -31,7 +31,9 @@ void GuidanceArrow::on_update() {
     to_goal.y = 0;
     object().set_position(over);
     if (to_goal.length() > 0.01f) {
-        object().set_rotation(Quat::look_rotation(to_goal.normalized()));
+        // Nose down towards the goal, so that the chase camera sees the arrow's length.
+        Vec3 aim = to_goal.normalized() + Vec3{0, -kDip, 0};
+        object().set_rotation(Quat::look_rotation(aim.normalized()));
     }
 }
 

@@ -17,7 +17,8 @@ class LevelNumberLabel : public Component {
 // Floats over the car and turns towards the level's completion object.
 class GuidanceArrow : public Component {
   public:
-    float height = 3.3f;  // above the car's origin
+    static constexpr float kDip = 0.6f;  // how far the arrow points down, per unit ahead
+    float height = 2.9f;                 // above the car's origin
 
   protected:
     void on_update() override;
