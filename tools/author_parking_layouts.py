@@ -136,6 +136,20 @@ class Layout:
             if mark:
                 self.centre_line.append((self.x, self.z, self.yaw))
 
+    def reverse_turn(self, angle, radius):
+        """Backs round an arc: the way the car moves turns right for a positive angle."""
+        travel = self.yaw + 180
+        rx, rz = right_of(travel)
+        side = 1 if angle > 0 else -1
+        cx, cz = self.x + rx * radius * side, self.z + rz * radius * side
+        steps = max(2, int(abs(angle) / 10))
+        for i in range(1, steps + 1):
+            t = travel + angle * i / steps
+            px, pz = right_of(t)
+            self.x, self.z = cx - px * radius * side, cz - pz * radius * side
+            self.yaw = t - 180
+            self.point(reverse=True)
+
     def gate_point(self):
         self.points[-1] = self.points[-1][:3] + (True,)
 
@@ -583,15 +597,30 @@ def level27():
 
 
 def level28():
-    L = Layout(28, ground_centre=(0, 20))
+    """Past the bay on the right, then back into it round a bend."""
+    L = Layout(28, ground_centre=(5, 20))
     L.straight(8)
     L.turn(35, 9)
-    L.turn(-70, 9)
-    L.turn(35, 9)
-    L.straight(4)
-    L.corridor(2.5)
-    L.straight(10, reverse=True, mark=False)
-    L.reverse_into_bay()
+    L.turn(-35, 9)
+    L.straight(10)
+    L.corridor(2.7)
+    # Level with the bay's mouth, pull a little left and past it, then back round into it.
+    x0, z0 = L.x, L.z
+    L.x, L.z = x0 - 0.6, z0 + 4
+    L.point()
+    L.x, L.z = x0 - 0.9, z0 + 9
+    L.point()
+    L.reverse_turn(-90, 6.5)
+    L.straight(3.4, reverse=True, mark=False)
+    L.x += 2.6
+    L.point(reverse=True)
+    # The bay opens to the lane; its far end, with the target, points away from it (+x).
+    L.bay(L.x - 2.6, L.z, 90)
+    # The other side of the lane and the kerb opposite the bay.
+    for dz in (-2, 2, 6, 10, 14):
+        L.cone(x0 - 3.6, z0 + dz)
+    for dz in (-6, 6):
+        L.parked_car(L.x - 2.6, L.z + dz * 0.62, -90)
     L.finish()
 
 
