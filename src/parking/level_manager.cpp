@@ -1,5 +1,6 @@
 #include "parking/level_manager.h"
 
+#include "platform/audio.h"
 #include "platform/component_registry.h"
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -55,8 +56,10 @@ void LevelManager::carSelection() {
 }
 
 void LevelManager::on_start() {
-    // The level's music is muted on start when "music" reads 1 (presentation's audio source).
-    (void)audiosource;
+    audiosource = object().get<AudioSource>();
+    if (audiosource && read_key(*this, keys::kMusic) == 1) {
+        audiosource->mute = true;
+    }
 }
 
 void register_level_manager(ComponentRegistry& registry) {

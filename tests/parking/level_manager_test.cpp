@@ -5,6 +5,7 @@
 
 #include "parking/level_manager.h"
 #include "parking/parking_fixture.h"
+#include "platform/audio.h"
 
 namespace curbside::test {
 namespace {
@@ -68,6 +69,17 @@ TEST_F(LevelManagerTest, BuildsTheLevelOfLevelnoWithTheChosenCarOnItsStartPoint)
         Vec3 s = start.rotation().to_euler_degrees();
         EXPECT_NEAR(e.x, 5, 1e-3) << "the tilt too";
         EXPECT_NEAR(e.y, s.y, 1e-3);
+    }
+}
+
+TEST_F(LevelManagerTest, MusicOneMutesTheLevelsMusicFromTheStart) {
+    for (int music : {1, 0}) {
+        t.store().write("music", music);
+        t.load_inline(R"({"format": 1, "objects": [{"name": "LevelManager", "components": [
+            {"type": "AudioSource", "fields": {"clip": "music", "loop": true}},
+            {"type": "LevelManager"}]}]})");
+        t.frames(1);
+        EXPECT_EQ(t.named("LevelManager").get<AudioSource>()->mute, music == 1) << music;
     }
 }
 
