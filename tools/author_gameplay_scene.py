@@ -91,7 +91,7 @@ hud = "DrivingCanvas"
 # Buttons wait below the screen and fly in to their markers when a dialog opens.
 comdialog = dialog("comdialog", "Parked!", "#7cf0b0", [
     {"name": "comdialogCoins", "position": [0, 130, 0],
-     "components": [rect(size=(520, 50)), text("Coins earned", 30, "#ffe14d")]},
+     "components": [rect(size=(520, 50)), text("Level complete", 30, "#ffe14d")]},
     button("next_button", hud, "next", "Next level", (0, -520)),
     button("restart_button", hud, "restart", "Play again", (-420, -520), "#3a6ea5"),
     button("home_button", hud, "mainMenu", "Main menu", (420, -520), "#6b7280"),
@@ -99,7 +99,7 @@ comdialog = dialog("comdialog", "Parked!", "#7cf0b0", [
     marker("restart_buttonpos", (0, -40)),
     marker("home_buttonpos", (0, -140)),
 ])
-faileddialog = dialog("faileddialog", "You touched a hurdle", "#ff8a80", [
+faileddialog = dialog("faileddialog", "Level failed", "#ff8a80", [
     button("fail_restart_button", hud, "restart", "Try again", (-420, -520), "#3a6ea5"),
     button("fail_home_button", hud, "mainMenu", "Main menu", (420, -520), "#6b7280"),
     marker("fail_restart_buttonpos", (0, 40)),
