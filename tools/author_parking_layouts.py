@@ -154,7 +154,7 @@ class Layout:
         self.points[-1] = self.points[-1][:3] + (True,)
 
     # --- corridors -------------------------------------------------------------------
-    def corridor(self, half_width, kind="cone", spacing=2.2, skip=()):
+    def corridor(self, half_width, kind="cone", spacing=2.2, skip=(), keep=False):
         """Lines both sides of the centre line drawn so far with cones, walls or kerbs."""
         for side in (-1, 1):
             edge = []
@@ -183,7 +183,8 @@ class Layout:
                             self.wall(a[0], a[1], b[0], b[1])
                         else:
                             self.kerb(a[0], a[1], b[0], b[1])
-        self.centre_line = []
+        if not keep:
+            self.centre_line = []
 
     def asphalt_along(self, width):
         pass
@@ -283,7 +284,8 @@ def level1():
 def level2():
     L = Layout(2)
     L.straight(28)
-    L.corridor(2.8)
+    L.corridor(2.45, kind="kerb", spacing=3.0, keep=True)
+    L.corridor(3.0)
     L.end_in_bay()
     for z in (8, 16):
         L.spinner(-6, z)
@@ -384,7 +386,8 @@ def level11():
     L.turn(60, 8)
     L.turn(-60, 8)
     L.straight(6)
-    L.corridor(2.7)
+    L.corridor(2.35, kind="kerb", spacing=2.0, keep=True)
+    L.corridor(2.9)
     L.end_in_bay()
     L.finish()
 
