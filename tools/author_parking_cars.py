@@ -36,8 +36,10 @@ def car(index, spec):
     overhang = max(0.6, r + 0.3)
     front, rear = l / 2 - overhang, -(l / 2 - overhang)
     wheels = []
-    for (wid, wname, x, z) in (("fl", "WheelFL", -track / 2, front), ("fr", "WheelFR", track / 2, front),
-                               ("rl", "WheelRL", -track / 2, rear), ("rr", "WheelRR", track / 2, rear)):
+    # Held in the controller's list field, the wheels are named after it: wheelVisuals0 is
+    # the front left, then front right, rear left, rear right.
+    for (wid, wname, x, z) in (("fl", "wheelVisuals0", -track / 2, front), ("fr", "wheelVisuals1", track / 2, front),
+                               ("rl", "wheelVisuals2", -track / 2, rear), ("rr", "wheelVisuals3", track / 2, rear)):
         wheels.append({"id": wid, "name": wname, "position": [round(x, 3), r, round(z, 3)],
                        "children": [{"name": wname + "Tyre", "rotation": [0, 0, 90],
                                      "scale": [2 * r, 0.26, 2 * r],
