@@ -31,13 +31,39 @@ float signed_turn(Vec3 from, Vec3 to) {
 
 }  // namespace
 
+AutopilotPath* Autopilot::find_path() const {
+    for (Object* o : engine().scene().objects()) {
+        if (auto* path = o->active() ? o->get<AutopilotPath>() : nullptr) {
+            return path;
+        }
+    }
+    return nullptr;
+}
+
 Vec3 AutopilotPath::world_point(size_t i) const {
     return object().transform_point(points[i]);
 }
 
-// While the autopilot drives, the player's controls stand aside.
+// While the autopilot drives, the player's controls stand aside. Called for a car that has
+// left the start, it takes up the path at the point nearest the car.
 void Autopilot::TurnOn() {
     on = true;
+    Object* car = find_with_tag(names::tags::kPlayer);
+    Object* start = find_with_tag(names::tags::kCarStartingPoint);
+    AutopilotPath* path = find_path();
+    if (car && start && path && next_ == 0 &&
+        flat_distance(car->position(), start->position()) > kReachRadius * 2) {
+        // The earliest of the nearest points: a path that comes back over itself is taken up
+        // where it first passes.
+        float best = 1e9f;
+        for (size_t i = 0; i < path->size(); ++i) {
+            float d = flat_distance(car->position(), path->world_point(i));
+            if (d < best - 0.5f) {
+                best = d;
+                next_ = i;
+            }
+        }
+    }
     for (Object* o : engine().scene().objects()) {
         if (auto* controls = o->get<DrivingControls>()) {
             controls->set_enabled(false);
@@ -64,12 +90,7 @@ void Autopilot::on_update() {
         return;
     }
     Object* car = find_with_tag(names::tags::kPlayer);
-    AutopilotPath* path = nullptr;
-    for (Object* o : engine().scene().objects()) {
-        if (o->active() && (path = o->get<AutopilotPath>())) {
-            break;
-        }
-    }
+    AutopilotPath* path = find_path();
     DrivenVehicle* vehicle = car ? driven_vehicle_of(*car) : nullptr;
     if (!vehicle || !path) {
         return;

@@ -52,6 +52,7 @@ class Autopilot : public Component {
                                const DrivenVehicle& vehicle, const Object& car) const;
     bool gate_open(Vec3 gate_point);
     bool lift_arrived(Vec3 gate_point) const;
+    AutopilotPath* find_path() const;
 
     size_t next_ = 0;
     bool waiting_ = false;

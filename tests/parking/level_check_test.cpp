@@ -25,7 +25,8 @@ struct Drive {
     std::string report;
 };
 
-Drive drive_level(int level, int vehicle) {
+// Where the car stands when the autopilot takes over: the start, or a point of the path.
+Drive drive_level(int level, int vehicle, int from_point = -1) {
     auto store = ProgressStore::in_memory();
     store->write("Levelno", level);
     store->write("unlock", level);
@@ -45,6 +46,19 @@ Drive drive_level(int level, int vehicle) {
     }
     auto* pilot = pilot_object->get<Autopilot>();
     auto* judge = car->get<DetectCarCollusion>();
+    if (from_point >= 0) {
+        // The player has driven part of the way, then asks to be shown the rest.
+        for (Object* o : engine.scene().objects()) {
+            if (auto* path = o->get<AutopilotPath>()) {
+                size_t i = static_cast<size_t>(from_point);
+                Vec3 here = path->world_point(i);
+                Vec3 ahead = path->world_point(i + 1) - here;
+                car->set_position(here + Vec3{0, 0.05f, 0});
+                car->set_rotation(Quat::look_rotation(ahead.normalized()));
+            }
+        }
+        app.run_frames(30);
+    }
     pilot->TurnOn();
     long frame = 0;
     for (; frame < kMaxFrames && !judge->completed() && !judge->is_blinking(); ++frame) {
@@ -73,6 +87,13 @@ TEST_P(LevelCheck, TheAutopilotParksTheCityCar) {
 INSTANTIATE_TEST_SUITE_P(Layouts, LevelCheck, ::testing::Range(1, 31), [](const auto& case_info) {
     return "Level" + std::to_string(case_info.param);
 });
+
+TEST(ShowMeCheck, TheAutopilotTakesUpThePathWhereThePlayerLeftIt) {
+    for (auto [level, point] : {std::pair{3, 9}, std::pair{12, 4}, std::pair{26, 14}}) {
+        Drive d = drive_level(level, 0, point);
+        EXPECT_TRUE(d.completed) << "level " << level << ": " << d.report;
+    }
+}
 
 class LongestCarCheck : public ::testing::TestWithParam<int> {};
 
