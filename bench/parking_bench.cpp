@@ -49,7 +49,8 @@ void BM_ParkingFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ParkingFrame);
 
-// The same boxes in a bare Bullet world: the layout's static colliders and the car's body.
+// The same boxes in a bare Bullet world: the layout's static colliders and the car's body,
+// with a raycast vehicle of four wheels holding the car up as the game's does.
 void BM_ParkingFrame_Baseline(benchmark::State& state) {
     ParkingLevel level;
     HeadlessApp(level.engine).run_frames(30);
@@ -61,6 +62,7 @@ void BM_ParkingFrame_Baseline(benchmark::State& state) {
     world.setGravity({0, -9.81f, 0});
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
+    btRigidBody* car_body = nullptr;
     for (Object* o : level.engine.scene().objects()) {
         auto* box = o->active() ? o->get<BoxCollider>() : nullptr;
         if (!box) {
@@ -92,14 +94,30 @@ void BM_ParkingFrame_Baseline(benchmark::State& state) {
             btRigidBody::btRigidBodyConstructionInfo(mass, motion, shapes.back().get(), inertia));
         if (dynamic) {
             body->setActivationState(DISABLE_DEACTIVATION);
+            car_body = body.get();
         }
         world.addRigidBody(body.get());
         objects.push_back(std::move(body));
     }
     world.setForceUpdateAllAabbs(false);
+    btDefaultVehicleRaycaster raycaster(&world);
+    btRaycastVehicle::btVehicleTuning tuning;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    if (car_body) {
+        vehicle = std::make_unique<btRaycastVehicle>(tuning, car_body, &raycaster);
+        vehicle->setCoordinateSystem(0, 1, 2);
+        for (int i = 0; i < 4; ++i) {
+            btVector3 at((i % 2 ? 0.7f : -0.7f), 0.3f, (i < 2 ? 1.1f : -1.1f));
+            vehicle->addWheel(at, {0, -1, 0}, {-1, 0, 0}, 0.2f, 0.3f, tuning, i < 2);
+        }
+        world.addVehicle(vehicle.get());
+    }
     for (auto _ : state) {
         world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
         benchmark::DoNotOptimize(world.getDispatcher()->getNumManifolds());
+    }
+    if (vehicle) {
+        world.removeVehicle(vehicle.get());
     }
     for (auto& o : objects) {
         if (auto* body = btRigidBody::upcast(o.get())) {
