@@ -60,8 +60,21 @@ constexpr const char* kHudLevel = R"({"format": 1, "objects": [
    "components": [{"type": "UpDownBarrier"}]}
 ]})";
 
+// Stands in for the ad manager, which lives on an object that survives scene loads.
+class FakeAdManager : public Component {
+  public:
+    int interstitials = 0;
+    void ShowInterstitial() { ++interstitials; }
+};
+
 class HudTest : public ::testing::Test {
   protected:
+    HudTest() {
+        t.engine()
+            .components()
+            .add<FakeAdManager>("AdManager")
+            .operation("ShowInterstitial", &FakeAdManager::ShowInterstitial);
+    }
     void SetUp() override {
         t.write_scene("gameplay", kHudLevel);
         t.write_scene("MainMenu", R"({"format": 1, "objects": []})");

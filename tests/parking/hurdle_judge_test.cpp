@@ -192,6 +192,28 @@ TEST_F(HudTest, RestartFromThePauseComesBackAtTimeScaleOne) {
     EXPECT_FALSE(shown("pausedialog"));
 }
 
+TEST_F(HudTest, EachResultDialogAsksTheAdManagerForAnInterstitial) {
+    Object& ads = t.scene().create_object("Ads");
+    ads.mark_survives_loads();
+    auto& manager = ads.add<FakeAdManager>();
+    touch("Cone");
+    t.frames(60);
+    touch("OtherCone");
+    t.frames(240);
+    EXPECT_EQ(manager.interstitials, 2) << "two failures ask twice";
+    SetUp();
+    t.store().write("Levelno", 2);
+    touch("Target");
+    t.frames(121);
+    EXPECT_EQ(manager.interstitials, 3);
+}
+
+TEST_F(HudTest, WithoutAnAdManagerTheDialogsOpenAllTheSame) {
+    touch("Cone");
+    t.frames(241);
+    EXPECT_TRUE(shown("faileddialog"));
+}
+
 TEST_F(HudTest, HomeLoadsTheMainMenu) {
     hud().mainMenu();
     t.frames(1);
