@@ -466,23 +466,23 @@ def level18():
     L = Layout(18)
     L.straight(8)
     L.corridor(3.0)
+    # The lift's deck runs from z 9.5 to 18.5, the platform's from 18.5 to 32.5, 3 up.
     L.add("props/lift", 0, 14, position_y=0, name="LiftShaft")
-    L.add("props/plateform", 0, 24.5, position_y=3, name="Plateform")
-    # The car stops on the lift and waits for it to reach the deck.
-    L.straight(6, mark=False)
-    L.gate_point()
-    L.straight(6, mark=False)
-    L.x, L.z = 0, 22
-    L.points.append((0, 24.0, False, False))
+    L.add("props/plateform", 0, 25.5, position_y=3, name="Plateform")
+    # The car stops on the lift, whole, and waits for it to reach the platform.
+    for z in (10.5, 12.5, 14.5):
+        L.points.append((0, z, False, z == 14.5))
+    for z in (17, 19.5, 22.5, 25.5):
+        L.points.append((0, z, False, False))
     # Railings round the deck keep the car on it.
-    for (x0, z0, x1, z1) in ((-6, 18, -6, 31), (6, 18, 6, 31), (-6, 31, 6, 31)):
-        o = L.wall(x0, z0, x1, z1)
+    for (x0, z0, x1, z1) in ((-6, 18.5, -6, 32.5), (6, 18.5, 6, 32.5), (-6, 32.5, 6, 32.5)):
+        L.wall(x0, z0, x1, z1)
     for o in L.children:
         if o.get("template") == "props/wall" and o["position"][1] is None:
             o["position"][1] = 3.6
-    L.bay(0, 27.2, 0)
+    L.bay(0, 28.6, 0)
     L.children[-1]["position"][1] = 3
-    L.points[-1] = (0, 29.8, False, False)
+    L.points.append((0, 31.2, False, False))
     L.finish()
 
 

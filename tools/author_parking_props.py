@@ -139,12 +139,14 @@ write("moving_barrier", {
 write("lift", {
     "name": "LiftShaft", "children": [
         {"name": "Lift", "tag": "Lift", "position": [0, 0, 0], "children": [
-            {"name": "Deck", "tag": "NotHurdle", "position": [0, -0.15, 0], "scale": [3.4, 0.3, 7],
+            {"name": "Deck", "tag": "NotHurdle", "position": [0, -0.15, 0], "scale": [3.4, 0.3, 9],
              "components": [mesh("box", "#7c858f"), box_collider()]},
-            {"name": "Stripes", "tag": "NotHurdle", "position": [0, 0.01, 0], "scale": [3, 1, 6.6],
+            {"name": "Stripes", "tag": "NotHurdle", "position": [0, 0.01, 0], "scale": [3, 1, 8.6],
              "components": [mesh("plane", "#d9b43c", decal=True)]},
-            {"name": "Sensor", "position": [0, 0.9, 0.8],
-             "components": [box_collider(trigger=True, size=[2.4, 1.4, 3]),
+            # Only a nose that has come most of the way on starts the lift, so a long car
+            # is on it whole.
+            {"name": "Sensor", "position": [0, 0.9, 2.75],
+             "components": [box_collider(trigger=True, size=[2.4, 1.4, 3.5]),
                             {"type": "LiftPlateform"}]}]}]})
 
 write("plateform", {

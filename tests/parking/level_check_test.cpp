@@ -102,11 +102,11 @@ TEST_P(LongestCarCheck, TheAutopilotParksTheLongVan) {
     EXPECT_TRUE(d.completed) << d.report;
 }
 
-// The van is too long for the slalom gates of level 14, the lift of level 18, the bend it
-// backs round on level 28 and the sweeping arms of levels 27 and 29.
+// The van is too long for the slalom gates of level 14, the bend it backs round on level 28
+// and the sweeping arms of levels 27 and 29.
 INSTANTIATE_TEST_SUITE_P(Layouts, LongestCarCheck,
                          ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17,
-                                           19, 20, 21, 22, 23, 24, 25, 26, 30),
+                                           18, 19, 20, 21, 22, 23, 24, 25, 26, 30),
                          [](const auto& case_info) {
                              return "Level" + std::to_string(case_info.param);
                          });
