@@ -28,8 +28,8 @@ def mesh(kind, color):
     return {"type": "MeshRenderer", "fields": {"mesh": kind, "color": color}}
 
 
-def car(index, spec):
-    name, w, l, h, (ch, cl, cz), color, cabin, mass, r, (force, top, steer) = spec
+def car(index, model):
+    name, w, l, h, (ch, cl, cz), color, cabin, mass, r, (force, top, steer) = model
     floor = r - 0.04  # the underside of the body above the car's origin, at rest
     body_y = floor + h / 2
     track = w - 0.25
@@ -81,7 +81,7 @@ def car(index, spec):
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    for i, spec in enumerate(CARS):
+    for i, model in enumerate(CARS):
         with open(os.path.join(OUT, "car%d.json" % i), "w") as f:
-            json.dump(car(i, spec), f, indent=1)
+            json.dump(car(i, model), f, indent=1)
             f.write("\n")
