@@ -105,7 +105,10 @@ TEST_F(WindowedTest, ImagesShowTheirPictureOrTheirColourWhenItCannotBeRead) {
             {"type": "Image", "fields": {"sprite": "textures/magenta.png"}}]},
           {"name": "Missing", "position": [200, 0, 0], "components": [
             {"type": "UIRect", "fields": {"size": [200, 200, 0]}},
-            {"type": "Image", "fields": {"sprite": "textures/none.png", "color": [0, 1, 1, 1]}}]}
+            {"type": "Image", "fields": {"sprite": "textures/none.png", "color": [0, 1, 1, 1]}}]},
+          {"name": "Left", "position": [0, -250, 0], "components": [
+            {"type": "UIRect", "fields": {"size": [200, 200, 0]}},
+            {"type": "Image", "fields": {"sprite": "arrow-left", "color": [1, 1, 0, 1]}}]}
         ]}]})");
     std::filesystem::create_directories(assets.path() / "textures");
     std::vector<unsigned char> magenta(8 * 8 * 4);
@@ -124,6 +127,11 @@ TEST_F(WindowedTest, ImagesShowTheirPictureOrTheirColourWhenItCannotBeRead) {
     ASSERT_TRUE(pic.pixels);
     EXPECT_EQ(pic.at(440, 360), (std::array<int, 3>{255, 0, 255}));
     EXPECT_EQ(pic.at(840, 360), (std::array<int, 3>{0, 255, 255}));
+    // The left arrow at (640, 610), 100 pixels to each side: its tip points left.
+    EXPECT_EQ(pic.at(640 - 50, 610), (std::array<int, 3>{255, 255, 0})) << "near the tip";
+    EXPECT_NE(pic.at(640 + 60, 610), (std::array<int, 3>{255, 255, 0})) << "behind the base";
+    EXPECT_EQ(pic.at(640 + 30, 610 - 50), (std::array<int, 3>{255, 255, 0})) << "a back corner";
+    EXPECT_NE(pic.at(640 - 30, 610 - 50), (std::array<int, 3>{255, 255, 0})) << "beside the tip";
 }
 
 TEST_F(WindowedTest, ACaptureThatCannotBeWrittenFailsTheScript) {

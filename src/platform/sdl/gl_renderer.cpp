@@ -207,7 +207,7 @@ void main() {
             shade = 0.55;
         }
     } else if (u_shape >= 5 && u_shape <= 7) {  // arrows: up, left, right
-        vec2 q = u_shape == 6 ? vec2(p.y, -p.x) : u_shape == 7 ? vec2(-p.y, p.x) : p;
+        vec2 q = u_shape == 6 ? vec2(-p.y, p.x) : u_shape == 7 ? vec2(p.y, -p.x) : p;
         d = triangle(q, vec2(0.0, -r * 0.62), vec2(r * 0.62, r * 0.42), vec2(-r * 0.62, r * 0.42)) -
             r * 0.06;
     } else if (u_shape == 8) {  // pedal: a rounded plate with grooves
