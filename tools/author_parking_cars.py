@@ -56,6 +56,11 @@ def car(index, model):
         "brakeForce": round(mass * 9.2), "handbrakeForce": round(mass * 5.8),
         "rollingResistance": round(mass * 0.3),
         "maxSteerAngle": steer, "highSpeedSteerAngle": 7, "steerFadeSpeedKmh": 110, "steerRate": 160,
+        # The car's sound profile, which the hurdle judge gives back after a pause.
+        "engineSoundPitchMin": 0.44, "engineSoundPitchMax": 1.57,
+        "engineSoundVolumeMin": 0.05, "engineSoundVolumeMax": 0.51,
+        "gearShiftVolumeMax": 0.3, "skidVolumeMax": 0.2, "crashVolumeMax": 0.59,
+        "windVolumeMax": 0.25, "brakeVolumeMax": 0.2,
         "wheelVisuals": [{"ref": "fl"}, {"ref": "fr"}, {"ref": "rl"}, {"ref": "rr"}]}
     return {"format": 1, "root": {
         "name": "carsPrefabs%d" % index, "tag": "Player",
