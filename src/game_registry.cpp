@@ -1,6 +1,8 @@
 #include "game_registry.h"
 
 #include "devtools/tap_counter.h"
+#include "parking/parking_commands.h"
+#include "parking/parking_components.h"
 #include "platform/component_registry.h"
 #include "platform/physics.h"
 #include "platform/platform_components.h"
@@ -21,6 +23,7 @@ void register_all_components(ComponentRegistry& registry) {
     // presentation
     register_presentation_components(registry);
     // the parking run
+    register_parking_components(registry);
     // the front end and ads
     // the passenger run and the race
 }
@@ -31,6 +34,7 @@ void register_game_script_commands(ScriptRunner& runner) {
     // presentation
     register_presentation_commands(runner);
     // the parking run
+    register_parking_script_commands(runner);
     // the front end and ads
     // the passenger run and the race
     (void)runner;
