@@ -1,6 +1,7 @@
 #include "game_registry.h"
 
 #include "devtools/tap_counter.h"
+#include "frontend/front_end_registry.h"
 #include "platform/component_registry.h"
 #include "platform/platform_components.h"
 #include "script/script_runner.h"
@@ -14,6 +15,7 @@ void register_all_components(ComponentRegistry& registry) {
     // presentation
     // the parking run
     // the front end and ads
+    register_front_end_and_ads(registry);
     // the passenger run and the race
 }
 
@@ -22,6 +24,7 @@ void register_game_script_commands(ScriptRunner& runner) {
     // presentation
     // the parking run
     // the front end and ads
+    register_front_end_and_ads_commands(runner);
     // the passenger run and the race
     (void)runner;
 }

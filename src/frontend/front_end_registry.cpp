@@ -1,0 +1,18 @@
+#include "frontend/front_end_registry.h"
+
+#include "ads/ad_commands.h"
+#include "ads/ad_manager.h"
+#include "platform/ads.h"
+
+namespace curbside {
+
+void register_front_end_and_ads(ComponentRegistry& registry) {
+    register_test_ad_components(registry);
+    register_ad_manager(registry);
+}
+
+void register_front_end_and_ads_commands(ScriptRunner& runner) {
+    register_ad_script_commands(runner);
+}
+
+}  // namespace curbside
