@@ -1,0 +1,31 @@
+// Small steps the front end's screens share: showing and hiding the objects their fields
+// hold, and reading a decimal number from a label or a name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/object.h"
+#include "platform/object_ref.h"
+
+namespace curbside::front_end {
+
+// Shows or hides the object a field holds; a field that holds nothing is left alone.
+inline void set_shown(const ObjectRef& ref, bool shown) {
+    if (Object* o = ref.get()) {
+        o->set_active(shown);
+    }
+}
+inline void show(const ObjectRef& ref) {
+    set_shown(ref, true);
+}
+inline void hide(const ObjectRef& ref) {
+    set_shown(ref, false);
+}
+
+// A decimal integer with an optional sign, blanks around it allowed (" 350 "); nothing
+// for any other text or a value beyond 32 bits.
+std::optional<int32_t> parse_decimal(std::string_view text);
+
+}  // namespace curbside::front_end
