@@ -1,9 +1,10 @@
 #include "frontend/garage.h"
 
-#include "frontend/front_end_services.h"
 #include "frontend/screen_steps.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "state/keys.h"
 #include "state/names.h"
@@ -11,7 +12,11 @@
 
 namespace curbside {
 
-using namespace front_end;
+using front_end::hide;
+using front_end::mute_own_music;
+using front_end::parse_decimal;
+using front_end::set_shown;
+using front_end::show;
 
 namespace {
 
@@ -33,7 +38,8 @@ bool owned(Engine& engine, int n) {
 }  // namespace
 
 void vehicleSelections::on_start() {
-    resume_global_audio(engine(), false);
+    // A passenger-run dialog may have left the audio paused.
+    engine().subsystem<AudioSystem>().set_paused(false);
     animatebtns();
     if (store_of(engine()).read(keys::kMusic) == 1) {
         mute_own_music(*this, true);
@@ -54,8 +60,8 @@ void vehicleSelections::on_update() {
 }
 
 void vehicleSelections::animatebtns() {
-    tween_to_marker(select_button.get(), select_buttonpos.get(), Curve::InCirc, 0.5f, 0,
-                    Loop::PingPong);
+    TweenToMarker(select_button.get(), select_buttonpos.get(), Ease::InCirc, 0.5f, 0,
+                  TweenLoop::PingPong);
 }
 
 void vehicleSelections::set_lock_picture(int n) {

@@ -1,10 +1,8 @@
 #include "frontend/level_select.h"
 
-#include <algorithm>
-
 #include "ads/ad_manager.h"
-#include "frontend/front_end_services.h"
 #include "frontend/screen_steps.h"
+#include "platform/app.h"
 #include "platform/engine.h"
 #include "state/keys.h"
 #include "state/names.h"
@@ -12,7 +10,11 @@
 
 namespace curbside {
 
-using namespace front_end;
+using front_end::hide;
+using front_end::mute_own_music;
+using front_end::parse_decimal;
+using front_end::set_shown;
+using front_end::show;
 
 namespace {
 
@@ -87,7 +89,7 @@ void LevelSelection::BackButton() {
 }
 
 void LevelSelection::exitYes() {
-    quit(engine());
+    engine().subsystem<App>().quit();
 }
 
 void LevelSelection::exitNo() {

@@ -2,17 +2,21 @@
 
 #include "ads/ad_manager.h"
 #include "frontend/build_settings.h"
-#include "frontend/front_end_services.h"
 #include "frontend/screen_steps.h"
+#include "platform/app.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/tween.h"
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_store.h"
 
 namespace curbside {
 
-using namespace front_end;
+using front_end::hide;
+using front_end::mute_own_music;
+using front_end::show;
 
 namespace {
 
@@ -26,7 +30,9 @@ ProgressStore& store_of(Engine& engine) {
 
 void MainMenus::on_start() {
     animatebuttons();
-    resume_global_audio(engine(), true);
+    AudioSystem& audio = engine().subsystem<AudioSystem>();
+    audio.set_paused(false);
+    audio.set_volume(1);
     ProgressStore& store = store_of(engine());
     if (store.read(keys::kMusic) == 1) {
         show(musicoffbtn);
@@ -53,14 +59,17 @@ void MainMenus::on_update() {
 
 void MainMenus::animatebuttons() {
     engine().clock().set_time_scale(1);
-    tween_to_marker(settings.get(), settingspos.get(), Curve::OutBounce, 0.8f, 0.3, Loop::None);
-    tween_to_marker(read_button.get(), read_buttonpos.get(), Curve::InBounce, 0.8f, 0.3,
-                    Loop::None);
-    tween_to_marker(more_games.get(), more_gamespos.get(), Curve::InBounce, 0.8f, 0.5f, Loop::None);
-    tween_to_marker(rateus.get(), rateuspos.get(), Curve::InBounce, 0.8f, 0.5f, Loop::None);
-    tween_to_marker(playbutton.get(), playbuttonpos.get(), Curve::InCirc, 0.5f, 0, Loop::PingPong);
-    tween_to_marker(morecoins.get(), morecoinspos.get(), Curve::InBounce, 0.5f, 0.5f, Loop::None);
-    tween_to_marker(game_title.get(), game_titlepos.get(), Curve::InCirc, 0.5f, 0, Loop::PingPong);
+    TweenToMarker(settings.get(), settingspos.get(), Ease::OutBounce, 0.8f, 0.3, TweenLoop::None);
+    TweenToMarker(read_button.get(), read_buttonpos.get(), Ease::InBounce, 0.8f, 0.3,
+                  TweenLoop::None);
+    TweenToMarker(more_games.get(), more_gamespos.get(), Ease::InBounce, 0.8f, 0.5f,
+                  TweenLoop::None);
+    TweenToMarker(rateus.get(), rateuspos.get(), Ease::InBounce, 0.8f, 0.5f, TweenLoop::None);
+    TweenToMarker(playbutton.get(), playbuttonpos.get(), Ease::InCirc, 0.5f, 0,
+                  TweenLoop::PingPong);
+    TweenToMarker(morecoins.get(), morecoinspos.get(), Ease::InBounce, 0.5f, 0.5f, TweenLoop::None);
+    TweenToMarker(game_title.get(), game_titlepos.get(), Ease::InCirc, 0.5f, 0,
+                  TweenLoop::PingPong);
 }
 
 void MainMenus::Play() {
@@ -134,7 +143,7 @@ void MainMenus::Quit() {
 }
 
 void MainMenus::QuitYes() {
-    quit(engine());
+    engine().subsystem<App>().quit();
 }
 
 void MainMenus::QuitNo() {
@@ -142,19 +151,21 @@ void MainMenus::QuitNo() {
 }
 
 void MainMenus::MoreGames() {
-    open_url(engine(), "https://" + std::string(build_settings::StoreHost) +
-                           "/store/apps/developer?id=" + std::string(build_settings::PublisherId));
+    engine().subsystem<App>().open_url(
+        "https://" + std::string(build_settings::StoreHost) +
+        "/store/apps/developer?id=" + std::string(build_settings::PublisherId));
 }
 
 void MainMenus::rateUs() {
-    open_url(engine(), "https://" + std::string(build_settings::StoreHost) +
-                           "/store/apps/details?id=" + std::string(build_settings::AppId));
+    engine().subsystem<App>().open_url(
+        "https://" + std::string(build_settings::StoreHost) +
+        "/store/apps/details?id=" + std::string(build_settings::AppId));
 }
 
 void MainMenus::FBPage() {}
 
 std::string MainMenus::MyEscapeURL(const std::string& url) {
-    std::string escaped = escape_url(engine(), url);
+    std::string escaped = escape_url(url);
     std::string out;
     out.reserve(escaped.size());
     for (char c : escaped) {
@@ -171,13 +182,14 @@ std::string MainMenus::feedback_mail_address() {
     std::string subject = MyEscapeURL("FEEDBACK/SUGGESTION");
     std::string body = MyEscapeURL(
         "Please Enter your message here\n\n\n\n________\n\nPlease Do Not Modify This\n\nModel: " +
-        device_model(engine()) + "\n\nOS: " + operating_system(engine()) + "\n\n________");
+        engine().subsystem<App>().device_model() +
+        "\n\nOS: " + engine().subsystem<App>().operating_system() + "\n\n________");
     return "mailto:" + std::string(build_settings::FeedbackAddress) + "?subject=" + subject +
            "&body=" + body;
 }
 
 void MainMenus::EmailUs() {
-    open_url(engine(), feedback_mail_address());
+    engine().subsystem<App>().open_url(feedback_mail_address());
 }
 
 void MainMenus::Rewarded_ads() {

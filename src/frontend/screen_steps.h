@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/audio.h"
+#include "platform/component.h"
 #include "platform/object.h"
 #include "platform/object_ref.h"
 
@@ -22,6 +24,13 @@ inline void show(const ObjectRef& ref) {
 }
 inline void hide(const ObjectRef& ref) {
     set_shown(ref, false);
+}
+
+// Mutes or unmutes the audio source on the component's own object (its scene's music).
+inline void mute_own_music(Component& owner, bool muted) {
+    if (auto* source = owner.object().get<AudioSource>()) {
+        source->mute = muted;
+    }
 }
 
 // A decimal integer with an optional sign, blanks around it allowed (" 350 "); nothing
