@@ -2,7 +2,9 @@
 
 #include "devtools/tap_counter.h"
 #include "frontend/front_end_registry.h"
+#include "parking/parking_components.h"
 #include "platform/component_registry.h"
+#include "platform/physics.h"
 #include "platform/platform_components.h"
 #include "platform/presentation_components.h"
 #include "script/presentation_commands.h"
@@ -14,9 +16,11 @@ void register_all_components(ComponentRegistry& registry) {
     register_platform_components(registry);
     register_tap_counter(registry);
     // physics and the car
+    register_physics_components(registry);
     // presentation
     register_presentation_components(registry);
     // the parking run
+    register_parking_components(registry);
     // the front end and ads
     register_front_end_and_ads(registry);
     // the passenger run and the race

@@ -1,0 +1,218 @@
+#include "parking/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "parking/hurdle_judge.h"
+#include "platform/component_registry.h"
+#include "platform/driving_controls.h"
+#include "platform/object.h"
+#include "props/lift_plateform.h"
+#include "props/up_down_barrier.h"
+#include "state/names.h"
+
+namespace curbside {
+
+namespace {
+
+float flat_distance(Vec3 a, Vec3 b) {
+    Vec3 d = a - b;
+    d.y = 0;
+    return d.length();
+}
+
+// The signed angle from `from` to `to` about the vertical; positive turns right.
+float signed_turn(Vec3 from, Vec3 to) {
+    from.y = 0;
+    to.y = 0;
+    return std::atan2(from.cross(to).y, from.dot(to));
+}
+
+}  // namespace
+
+Vec3 AutopilotPath::world_point(size_t i) const {
+    return object().transform_point(points[i]);
+}
+
+// While the autopilot drives, the player's controls stand aside.
+void Autopilot::TurnOn() {
+    on = true;
+    for (Object* o : engine().scene().objects()) {
+        if (auto* controls = o->get<DrivingControls>()) {
+            controls->set_enabled(false);
+        }
+    }
+}
+
+void Autopilot::TurnOff() {
+    on = false;
+    if (Object* car = find_with_tag(names::tags::kPlayer)) {
+        if (DrivenVehicle* vehicle = driven_vehicle_of(*car)) {
+            vehicle->set_input({});
+        }
+    }
+    for (Object* o : engine().scene().objects()) {
+        if (auto* controls = o->get<DrivingControls>()) {
+            controls->set_enabled(true);
+        }
+    }
+}
+
+void Autopilot::on_update() {
+    if (!on) {
+        return;
+    }
+    Object* car = find_with_tag(names::tags::kPlayer);
+    AutopilotPath* path = nullptr;
+    for (Object* o : engine().scene().objects()) {
+        if (o->active() && (path = o->get<AutopilotPath>())) {
+            break;
+        }
+    }
+    DrivenVehicle* vehicle = car ? driven_vehicle_of(*car) : nullptr;
+    if (!vehicle || !path) {
+        return;
+    }
+    auto* judge = car->get<DetectCarCollusion>();
+    if ((judge && (judge->is_blinking() || judge->completed())) || next_ >= path->size()) {
+        vehicle->set_input({0, 1, 0, true});  // the drive is over: stand on the brake
+        return;
+    }
+
+    Vec3 here = car->position();
+    Vec3 target = path->world_point(next_);
+    bool backward = path->reverse_at(next_);
+    float leg_speed = backward ? path->speed * 2 / 3 : path->speed;
+
+    // A point is passed once the car is close or has gone beyond it along its leg.
+    Vec3 from = next_ > 0 ? path->world_point(next_ - 1) : here;
+    Vec3 leg = target - from;
+    leg.y = 0;
+    bool beyond = leg.length() > 0.01f && (here - target).dot(leg) > 0;
+    if (flat_distance(here, target) < kReachRadius || beyond) {
+        if (path->gate_at(next_) && !gate_open(target)) {
+            waiting_ = true;
+            vehicle->set_input({0, std::abs(vehicle->speed_kmh()) > 0.3f ? 1.0f : 0.0f, 0, true});
+            return;
+        }
+        waiting_ = false;
+        gate_seen_ = false;
+        ++next_;
+        if (next_ >= path->size()) {
+            vehicle->set_input({0, 1, 0, true});
+            return;
+        }
+        target = path->world_point(next_);
+        backward = path->reverse_at(next_);
+        leg_speed = backward ? path->speed * 2 / 3 : path->speed;
+    }
+    // Slow down for the last point and for a change of direction.
+    bool last = next_ + 1 >= path->size();
+    bool turn_back = !last && path->reverse_at(next_ + 1) != backward;
+    float remaining = flat_distance(here, target);
+    if ((last || turn_back || path->gate_at(next_)) && remaining < 4) {
+        leg_speed = std::max(2.5f, leg_speed * remaining / 4);
+    }
+    vehicle->set_input(steer_towards(target, backward, leg_speed, *vehicle, *car));
+}
+
+DrivingInput Autopilot::steer_towards(Vec3 target, bool backward, float target_kmh,
+                                      const DrivenVehicle& vehicle, const Object& car) const {
+    Vec3 heading = car.forward();
+    Vec3 travel = backward ? -heading : heading;
+    float angle = signed_turn(travel, target - car.position());
+    float steer = std::clamp(angle / kFullLockRadians, -1.0f, 1.0f);
+    DrivingInput input;
+    // Reversing, the front wheels turn the tail the other way.
+    input.steer = backward ? -steer : steer;
+
+    float speed = vehicle.speed_kmh();  // signed: negative while reversing
+    float along = backward ? -speed : speed;
+    float error = target_kmh - along;
+    float push = std::clamp(error * 0.25f, 0.0f, 1.0f);
+    float hold = std::clamp(-error * 0.3f, 0.0f, 1.0f);
+    if (along < -0.5f) {
+        // Rolling the wrong way: stop first, the gearbox then changes direction.
+        if (backward) {
+            input.throttle = 1;
+            input.brake = 0;
+        } else {
+            input.throttle = 0;
+            input.brake = 1;
+        }
+        return input;
+    }
+    // The brake pedal reverses once the car stands, and the throttle brakes a reversing car.
+    if (backward) {
+        input.brake = push;
+        input.throttle = hold;
+    } else {
+        input.throttle = push;
+        input.brake = hold;
+    }
+    return input;
+}
+
+// The nearest timed or sweeping barrier decides: the car sets off the moment a timed
+// barrier starts going down (it is down when the car arrives and stays so for 4 s), or a
+// sweeping arm swings past 60 degrees open (it stays open for 7 s).
+bool Autopilot::gate_open(Vec3 gate_point) {
+    Object* nearest = nullptr;
+    float best = kGateRadius;
+    for (std::string_view tag : {names::tags::kUpDownBarrier, names::tags::kMovingBarrier}) {
+        for (Object* o : find_all_with_tag(tag)) {
+            float d = flat_distance(o->position(), gate_point);
+            if (d < best) {
+                best = d;
+                nearest = o;
+            }
+        }
+    }
+    if (!nearest) {
+        return lift_arrived(gate_point);
+    }
+    float now = 0;
+    bool go = false;
+    if (auto* barrier = nearest->get<UpDownBarrier>()) {
+        now = static_cast<float>(barrier->isMovingDown);
+        go = gate_seen_ && gate_value_ == 3 && now == 1;
+    } else if (Object* arm = nearest->find_child("Arm")) {
+        now = std::abs(arm->local_rotation().yaw_degrees());
+        go = gate_seen_ && gate_value_ < 60 && now >= 60;
+    } else {
+        return true;
+    }
+    gate_seen_ = true;
+    gate_value_ = now;
+    return go;
+}
+
+bool Autopilot::lift_arrived(Vec3 gate_point) const {
+    Object* lift = find_with_tag(names::tags::kLift);
+    Object* platform = find_with_tag(names::tags::kPlateform);
+    if (!lift || !platform || flat_distance(lift->position(), gate_point) > kGateRadius) {
+        return true;
+    }
+    for (Object* o : engine().scene().objects()) {
+        auto* rising = o->active() ? o->get<LiftPlateform>() : nullptr;
+        if (rising && rising->lift_moving_up()) {
+            return false;
+        }
+    }
+    return lift->position().y >= platform->position().y;
+}
+
+void register_autopilot(ComponentRegistry& registry) {
+    registry.add<AutopilotPath>("AutopilotPath")
+        .field("points", &AutopilotPath::points)
+        .field("reverse", &AutopilotPath::reverse)
+        .field("gate", &AutopilotPath::gate)
+        .field("speed", &AutopilotPath::speed);
+    registry.add<Autopilot>("Autopilot")
+        .field("on", &Autopilot::on)
+        .operation("TurnOn", &Autopilot::TurnOn)
+        .operation("TurnOff", &Autopilot::TurnOff)
+        .operation("ShowMe", &Autopilot::ShowMe);
+}
+
+}  // namespace curbside

@@ -1,0 +1,64 @@
+// The autopilot: drives the player's car along the path authored in the level's layout,
+// forward and reverse legs, waiting at a gate point for the barrier there to open or for
+// the lift under the car to reach its platform. The level checks use it, and a player can watch it ("show me").
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/vehicle_interface.h"
+
+namespace curbside {
+
+class ComponentRegistry;
+
+// The route through a layout, in the layout's own axes: the car's centre passes each
+// point in turn.
+class AutopilotPath : public Component {
+  public:
+    std::vector<Vec3> points;
+    std::vector<bool> reverse;  // per point: the leg that ends there is driven backward
+    std::vector<bool> gate;     // per point: wait there for a barrier or the lift
+    float speed = 8;            // km/h on forward legs; reverse legs go at two thirds
+
+    size_t size() const { return points.size(); }
+    Vec3 world_point(size_t i) const;
+    bool reverse_at(size_t i) const { return i < reverse.size() && reverse[i]; }
+    bool gate_at(size_t i) const { return i < gate.size() && gate[i]; }
+};
+
+class Autopilot : public Component {
+  public:
+    static constexpr float kReachRadius = 0.9f;  // metres from a point's centre
+    static constexpr float kGateRadius = 9.5f;  // the barrier a gate waits for is this close
+    static constexpr float kFullLockRadians = 0.45f;
+
+    bool on = false;
+
+    void TurnOn();
+    void TurnOff();
+    void ShowMe() { TurnOn(); }
+
+    // The point being driven to; size() once the path has been driven.
+    size_t next_point() const { return next_; }
+    bool waiting_at_gate() const { return waiting_; }
+
+  protected:
+    void on_update() override;
+
+  private:
+    DrivingInput steer_towards(Vec3 target, bool backward, float target_kmh,
+                               const DrivenVehicle& vehicle, const Object& car) const;
+    bool gate_open(Vec3 gate_point);
+    bool lift_arrived(Vec3 gate_point) const;
+
+    size_t next_ = 0;
+    bool waiting_ = false;
+    // What the barrier at the gate showed on the last frame of the wait.
+    bool gate_seen_ = false;
+    float gate_value_ = 0;
+};
+
+void register_autopilot(ComponentRegistry& registry);
+
+}  // namespace curbside

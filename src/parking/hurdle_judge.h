@@ -1,0 +1,54 @@
+// The hurdle judge on the player's car: any contact with something not tagged "NotHurdle"
+// freezes and silences the car; the completion object completes the level 2 s later, any
+// other object is a hurdle that blinks red and white and fails the level 4 s later.
+#pragma once
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/vehicle_interface.h"
+
+namespace curbside {
+
+class ComponentRegistry;
+class Rigidbody;
+
+class DetectCarCollusion : public Component {
+  public:
+    static constexpr double kCompleteDelay = 2.0;
+    static constexpr double kFailDelay = 4.0;
+
+    // The car's sound profile: what carsoundOn gives the nine sound limits.
+    static constexpr CarSoundLimits kSoundProfile{0.44f, 1.57f, 0.05f, 0.51f, 0.3f,
+                                                  0.2f,  0.59f, 0.25f, 0.2f};
+
+    float blinkTime = 0.5f;   // seconds between two blink steps
+    std::string buzzerSound;  // played on a hurdle contact
+
+    void carsoundOn();
+    void carsound();
+    void levelComplete();
+    void levelFailed();
+    void LevelComplete();
+    void blinkingHurdle();
+
+    bool is_blinking() const { return isBlink && !isCompletedLevel; }
+    bool completed() const { return isCompletedLevel; }
+
+  protected:
+    void on_create() override;
+    void on_start() override;
+    void on_update() override;
+    void on_collision_enter(const Contact& contact) override;
+
+  private:
+    Rigidbody* car = nullptr;  // the car's own rigid body
+    double nextBlinkTime = 0;
+    bool isBlink = false;
+    bool isCompletedLevel = false;
+    ObjectRef rend;  // the object touched last, whose renderer blinks
+};
+
+void register_detect_car_collusion(ComponentRegistry& registry);
+
+}  // namespace curbside

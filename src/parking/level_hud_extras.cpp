@@ -1,0 +1,43 @@
+#include "parking/level_hud_extras.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/component_registry.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+#include "state/keys.h"
+#include "state/names.h"
+#include "state/progress_store.h"
+
+namespace curbside {
+
+void LevelNumberLabel::on_start() {
+    ProgressStore* store = engine().service<ProgressStore>();
+    if (auto* label = object().get<Text>(); label && store) {
+        label->text = "Level " + std::to_string(store->read(keys::kLevelno));
+    }
+}
+
+void GuidanceArrow::on_update() {
+    Object* car = find_with_tag(names::tags::kPlayer);
+    Object* goal = find_with_tag(names::tags::kLevelComplete);
+    if (!car || !goal) {
+        return;
+    }
+    Vec3 over = car->position() + Vec3{0, height, 0};
+    Vec3 to_goal = goal->position() - over;
+    to_goal.y = 0;
+    object().set_position(over);
+    if (to_goal.length() > 0.01f) {
+        object().set_rotation(Quat::look_rotation(to_goal.normalized()));
+    }
+}
+
+void register_level_hud_extras(ComponentRegistry& registry) {
+    registry.add<LevelNumberLabel>("LevelNumberLabel");
+    registry.add<GuidanceArrow>("GuidanceArrow").field("height", &GuidanceArrow::height);
+}
+
+}  // namespace curbside

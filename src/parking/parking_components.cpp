@@ -1,0 +1,27 @@
+#include "parking/parking_components.h"
+
+#include "devtools/screen_cap.h"
+#include "parking/level_manager.h"
+#include "parking/mission_message.h"
+#include "props/door.h"
+#include "props/level_complete.h"
+#include "props/lift_plateform.h"
+#include "props/lightning.h"
+#include "props/nos_rotate.h"
+#include "props/up_down_barrier.h"
+
+namespace curbside {
+
+void register_parking_components(ComponentRegistry& registry) {
+    register_level_manager(registry);
+    register_level_text(registry);
+    register_up_down_barrier(registry);
+    register_lift_plateform(registry);
+    register_nos_rotate(registry);
+    register_level_complete(registry);
+    register_door(registry);
+    register_lightning(registry);
+    register_screen_cap(registry);
+}
+
+}  // namespace curbside

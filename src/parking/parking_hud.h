@@ -1,0 +1,45 @@
+// The parking HUD on the canvas "DrivingCanvas": the pause button and the pause, completion
+// and failure dialogs, whose buttons fly in to their markers when a dialog opens.
+#pragma once
+
+#include "platform/component.h"
+
+namespace curbside {
+
+class AudioSource;
+class ComponentRegistry;
+
+class UIManage : public Component {
+  public:
+    ObjectRef pausedialog;
+    ObjectRef comdialog;
+    ObjectRef faileddialog;
+    ObjectRef pauseButton;
+    ObjectRef next_button, restart_button, home_button;
+    ObjectRef next_buttonpos, restart_buttonpos, home_buttonpos;
+    ObjectRef fail_restart_button, fail_home_button;
+    ObjectRef fail_restart_buttonpos, fail_home_buttonpos;
+
+    void Failed();
+    void Complete();
+    void pause();
+    void resume();
+    void next();
+    void restart();
+    void mainMenu();
+    void complete_buttons();
+    void failepannel_animation();
+
+    bool paused() const;
+    bool pause_button_shown() const;
+
+  protected:
+    void on_start() override;
+
+  private:
+    AudioSource* audiosource = nullptr;  // the level's music on this object
+};
+
+void register_ui_manage(ComponentRegistry& registry);
+
+}  // namespace curbside

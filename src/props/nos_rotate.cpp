@@ -1,0 +1,17 @@
+#include "props/nos_rotate.h"
+
+#include "platform/component_registry.h"
+#include "platform/object.h"
+
+namespace curbside {
+
+void NosRotate::on_update() {
+    Quat step = Quat::from_axis_angle(Vec3::up(), deg_to_rad(kDegreesPerFrame));
+    object().set_local_rotation((object().local_rotation() * step).normalized());
+}
+
+void register_nos_rotate(ComponentRegistry& registry) {
+    registry.add<NosRotate>("NosRotate");
+}
+
+}  // namespace curbside

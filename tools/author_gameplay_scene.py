@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""Writes the parking run's scene "gameplay" (assets/scenes/gameplay.json) and its UI
+templates (assets/templates/parking/ui/*.json).
+
+Objects held by a component field are named after the field ("comdialog"), objects of a
+list field after the field and index, and buttons that no field holds after their dialog's
+field and operation ("pausedialog_resume"): scripted sessions find them by those names.
+"""
+import json
+import os
+
+HERE = os.path.dirname(__file__)
+ASSETS = os.path.join(HERE, "..", "assets")
+LEVELS = 30
+CARS = 7
+
+
+def write(path, doc):
+    full = os.path.join(ASSETS, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+def rect(anchor=(0.5, 0.5), size=(100, 100), stretch=False):
+    fields = {"anchor": [anchor[0], anchor[1], 0], "size": [size[0], size[1], 0]}
+    if stretch:
+        fields["stretch"] = True
+    return {"type": "UIRect", "fields": fields}
+
+
+def image(color, sprite=None, target=True):
+    fields = {"color": color}
+    if sprite:
+        fields["sprite"] = sprite
+    if not target:
+        fields["raycastTarget"] = False
+    return {"type": "Image", "fields": fields}
+
+
+def text(value, size=32, color="#ffffff", bold=False):
+    fields = {"text": value, "size": size, "color": color}
+    if bold:
+        fields["bold"] = True
+    return {"type": "Text", "fields": fields}
+
+
+def bind(ref, component, operation):
+    return {"ref": ref, "component": component, "operation": operation}
+
+
+# A rounded button with a label; an instance gives its name, place, colour, label and what
+# it does.
+write("templates/parking/ui/dialog_button.json", {"format": 1, "root": {
+    "name": "Button", "components": [
+        rect(size=(260, 74)), image("#2f8f5b", "rounded"), {"type": "Button"}],
+    "children": [{"name": "Label", "components": [rect(size=(240, 60)), text("Button", 30, bold=True)]}]}})
+
+
+def button(name, ref_of_hud, operation, label, position, color="#2f8f5b", component="UIManage",
+           extra=None):
+    clicks = [bind(ref_of_hud, component, operation)]
+    if extra:
+        clicks.append(extra)
+    return {"id": name, "name": name, "template": "parking/ui/dialog_button",
+            "position": [position[0], position[1], 0],
+            "components": [image(color, "rounded"), {"type": "Button", "fields": {"onClick": clicks}}],
+            "overrides": {"Label": {"components": [text(label, 30, bold=True)]}}}
+
+
+def marker(name, position):
+    return {"id": name, "name": name, "position": [position[0], position[1], 0],
+            "components": [rect(size=(10, 10))]}
+
+
+def dialog(name, title, title_color, children):
+    return {"id": name, "name": name, "active": False,
+            "components": [rect(stretch=True, size=(0, 0)), image([0.02, 0.04, 0.08, 0.62])],
+            "children": [
+                {"name": name + "Panel", "position": [0, 20, 0],
+                 "components": [rect(size=(560, 520)), image([0.1, 0.13, 0.18, 0.94], "rounded", False)],
+                 "children": [
+                     {"name": name + "Title", "position": [0, 200, 0],
+                      "components": [rect(size=(520, 80)), text(title, 52, title_color, True)]}]},
+            ] + children}
+
+
+hud = "DrivingCanvas"
+
+# Buttons wait below the screen and fly in to their markers when a dialog opens.
+comdialog = dialog("comdialog", "Parked!", "#7cf0b0", [
+    {"name": "comdialogCoins", "position": [0, 130, 0],
+     "components": [rect(size=(520, 50)), text("Coins earned", 30, "#ffe14d")]},
+    button("next_button", hud, "next", "Next level", (0, -520)),
+    button("restart_button", hud, "restart", "Play again", (-420, -520), "#3a6ea5"),
+    button("home_button", hud, "mainMenu", "Main menu", (420, -520), "#6b7280"),
+    marker("next_buttonpos", (0, 60)),
+    marker("restart_buttonpos", (0, -40)),
+    marker("home_buttonpos", (0, -140)),
+])
+faileddialog = dialog("faileddialog", "You touched a hurdle", "#ff8a80", [
+    button("fail_restart_button", hud, "restart", "Try again", (-420, -520), "#3a6ea5"),
+    button("fail_home_button", hud, "mainMenu", "Main menu", (420, -520), "#6b7280"),
+    marker("fail_restart_buttonpos", (0, 40)),
+    marker("fail_home_buttonpos", (0, -70)),
+])
+pausedialog = dialog("pausedialog", "Paused", "#ffffff", [
+    button("pausedialog_resume", hud, "resume", "Resume", (0, 90)),
+    button("pausedialog_restart", hud, "restart", "Restart", (0, 0), "#3a6ea5"),
+    button("pausedialog_ShowMe", hud, "resume", "Show me", (0, -90), "#8a5cc2",
+           extra=bind("Autopilot", "Autopilot", "ShowMe")),
+    button("pausedialog_mainMenu", hud, "mainMenu", "Main menu", (0, -180), "#6b7280"),
+])
+
+controls = [
+    {"id": "steeringWheel", "name": "steeringWheel", "position": [190, 170, 0],
+     "components": [rect((0, 0), (250, 250)), image([1, 1, 1, 0.85], "wheel"), {"type": "SteeringWheel"}]},
+    {"id": "leftButton", "name": "leftButton", "position": [110, 110, 0],
+     "components": [rect((0, 0), (130, 130)), image([1, 1, 1, 0.8], "arrow"), {"type": "HoldButton"}],
+     "rotation": [0, 0, 180]},
+    {"id": "rightButton", "name": "rightButton", "position": [270, 110, 0],
+     "components": [rect((0, 0), (130, 130)), image([1, 1, 1, 0.8], "arrow"), {"type": "HoldButton"}]},
+    {"id": "accelerator", "name": "accelerator", "position": [-110, 130, 0],
+     "components": [rect((1, 0), (120, 180)), image([0.55, 0.95, 0.6, 0.9], "pedal"), {"type": "HoldButton"}]},
+    {"id": "brake", "name": "brake", "position": [-250, 110, 0],
+     "components": [rect((1, 0), (120, 140)), image([0.95, 0.55, 0.5, 0.9], "pedal"), {"type": "HoldButton"}]},
+    {"name": "DrivingControls", "components": [{"type": "DrivingControls", "fields": {
+        "target": "Player",
+        "steeringWheel": {"ref": "steeringWheel"}, "leftButton": {"ref": "leftButton"},
+        "rightButton": {"ref": "rightButton"}, "accelerator": {"ref": "accelerator"},
+        "brake": {"ref": "brake"}}}]},
+]
+
+canvas = {
+    "id": hud, "name": hud,
+    "components": [
+        {"type": "Canvas", "fields": {"referenceResolution": [1280, 720, 0], "sortOrder": 1}},
+        {"type": "UIManage", "fields": {
+            "pausedialog": {"ref": "pausedialog"}, "comdialog": {"ref": "comdialog"},
+            "faileddialog": {"ref": "faileddialog"}, "pauseButton": {"ref": "pauseButton"},
+            "next_button": {"ref": "next_button"}, "restart_button": {"ref": "restart_button"},
+            "home_button": {"ref": "home_button"},
+            "next_buttonpos": {"ref": "next_buttonpos"},
+            "restart_buttonpos": {"ref": "restart_buttonpos"},
+            "home_buttonpos": {"ref": "home_buttonpos"},
+            "fail_restart_button": {"ref": "fail_restart_button"},
+            "fail_home_button": {"ref": "fail_home_button"},
+            "fail_restart_buttonpos": {"ref": "fail_restart_buttonpos"},
+            "fail_home_buttonpos": {"ref": "fail_home_buttonpos"}}}],
+    "children": controls + [
+        {"id": "pauseButton", "name": "pauseButton", "position": [-60, -60, 0],
+         "components": [rect((1, 1), (84, 84)), image([0.1, 0.13, 0.18, 0.8], "rounded"),
+                        {"type": "Button", "fields": {"onClick": [bind(hud, "UIManage", "pause")]}}],
+         "children": [{"name": "pauseButtonBars", "components": [rect(size=(60, 60)), text("II", 40, bold=True)]}]},
+        {"name": "LevelNumber", "position": [120, -48, 0],
+         "components": [rect((0, 1), (220, 60)), image([0.1, 0.13, 0.18, 0.7], "rounded", False),
+                        text("Level", 32, bold=True), {"type": "LevelNumberLabel"}]},
+        {"id": "missionText", "name": "missionText", "position": [0, -52, 0],
+         "components": [rect((0.5, 1), (620, 56)), text("", 30, "#ffe9a8", True)]},
+        {"name": "Mission", "components": [
+            {"type": "LevelText", "fields": {"missionText": {"ref": "missionText"}}}]},
+        pausedialog, comdialog, faileddialog,
+    ]}
+
+scene = {"format": 1, "objects": [
+    {"name": "LevelManager", "components": [
+        {"type": "AudioSource", "fields": {"clip": "music", "loop": True, "volume": 0.45}},
+        {"type": "LevelManager", "fields": {
+            "levelPrefabs": [{"template": "parking/levels/level%02d" % (i + 1)} for i in range(LEVELS)],
+            "carsPrefabs": [{"template": "cars/car%d" % i} for i in range(CARS)]}}]},
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 4, -8], "components": [
+        {"type": "Camera", "fields": {"fieldOfView": 60}},
+        {"type": "ChaseCamera", "fields": {"target": "Player", "distance": 7.5, "height": 3.4,
+                                            "topHeight": 24}}]},
+    {"name": "GuidanceArrow", "components": [{"type": "GuidanceArrow"}], "children": [
+        {"name": "ArrowShaft", "position": [0, 0, -0.35], "scale": [0.22, 0.08, 0.7],
+         "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "color": "#ffd23f", "castShadows": False}}]},
+        {"name": "ArrowHead", "position": [0, 0, 0.25], "rotation": [90, 0, 0], "scale": [0.55, 0.5, 0.1],
+         "components": [{"type": "MeshRenderer", "fields": {"mesh": "cone", "color": "#ffd23f", "castShadows": False}}]}]},
+    {"id": "Autopilot", "name": "Autopilot", "components": [{"type": "Autopilot"}]},
+    {"name": "ParkingKeys", "components": [{"type": "ParkingKeys"}]},
+    {"name": "ScreenCap", "components": [{"type": "ScreenCap"}]},
+    {"name": "Focus", "components": [{"type": "ApplicationFocus", "fields": {
+        "onFocusLost": [bind("ParkingKeysRef", "ParkingKeys", "pauseIfDriving")]}}]},
+    canvas,
+]}
+# The focus binding names the keys object by id.
+scene["objects"][4]["id"] = "ParkingKeysRef"
+write("scenes/gameplay.json", scene)

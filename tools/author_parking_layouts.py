@@ -1,0 +1,634 @@
+#!/usr/bin/env python3
+"""Writes the thirty parking layouts (assets/templates/parking/levels/levelNN.json).
+
+A layout is built of prop templates (cones, walls, kerbs, bollards, parked cars, barriers,
+the bay...) along a route: the route is the line the car's centre follows, and it is also
+the path the autopilot drives (AutopilotPath). Courses grow harder level by level: longer,
+narrower, more turns, reversing, gates, timed and sweeping barriers, a lift, doors, a night
+course with lightning. Coordinates: metres, y up, the car starts at the origin facing +z.
+Yaw 90 faces +x.
+"""
+import json
+import math
+import os
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "templates", "parking", "levels")
+
+SKIES = {
+    "day": {"top": "#3d7cc9", "horizon": "#cfe3f2", "bottom": "#7d8b74"},
+    "dusk": {"top": "#2b3a6b", "horizon": "#f0a868", "bottom": "#4d4640"},
+    "night": {"top": "#05070f", "horizon": "#1b2238", "bottom": "#0b0d12"},
+}
+SUNS = {
+    "day": {"color": "#fff6e8", "intensity": 1.0, "ambient": "#6b7380"},
+    "dusk": {"color": "#ffc48a", "intensity": 0.75, "ambient": "#4a4a5c"},
+    "night": {"color": "#9fb0d8", "intensity": 0.28, "ambient": "#1e2436"},
+}
+
+
+def heading(yaw):
+    r = math.radians(yaw)
+    return (math.sin(r), math.cos(r))
+
+
+def right_of(yaw):
+    r = math.radians(yaw)
+    return (math.cos(r), -math.sin(r))
+
+
+def r2(v):
+    return round(v, 3)
+
+
+class Layout:
+    def __init__(self, number, sky="day", ground=(90, 90), ground_centre=(0, 20)):
+        self.number = number
+        self.sky = sky
+        self.children = []
+        self.points = []  # (x, z, reverse, gate)
+        self.count = {}
+        self.x, self.z, self.yaw = 0.0, 0.0, 0.0
+        self.centre_line = []  # (x, z, yaw) every metre, for the corridor
+        self.add("props/ground", ground_centre[0], ground_centre[1],
+                 scale=[ground[0], 1, ground[1]], position_y=-0.5, name="Ground")
+        self.children.append({"name": "CarStartingPoint", "tag": "CarStartingPoint",
+                              "position": [0, 0, 0], "rotation": [0, 0, 0]})
+        self.add("props/line", 0, -2.2, yaw=90, scale=[0.25, 1, 3.4], name="StartLine")
+
+    # --- objects ---------------------------------------------------------------------
+    def add(self, template, x, z, yaw=0, scale=None, name=None, position_y=None, extra=None):
+        base = name or template.split("/")[-1]
+        n = self.count.get(base, 0)
+        self.count[base] = n + 1
+        o = {"template": template, "name": "%s%d" % (base, n) if name is None else name}
+        pos = [r2(x), position_y, r2(z)]
+        o["position"] = pos
+        if yaw:
+            o["rotation"] = [0, r2(yaw), 0]
+        if scale is not None:
+            o["scale"] = scale
+        if extra:
+            o.update(extra)
+        self.children.append(o)
+        return o
+
+    def fix_heights(self):
+        heights = {"props/ground": -0.5, "props/line": 0.01, "props/kerb": 0.075,
+                   "props/cone": 0.375, "props/wall": 0.6, "props/bollard": 0.5,
+                   "props/barrier": 0.55, "props/up_down_barrier": 0.4, "props/asphalt": 0.005}
+        for o in self.children:
+            if "template" in o and o["position"][1] is None:
+                o["position"][1] = heights.get(o["template"], 0)
+
+    def cone(self, x, z):
+        self.add("props/cone", x, z)
+
+    def wall(self, x0, z0, x1, z1, template="props/wall", height=1.2, thick=0.3):
+        length = math.hypot(x1 - x0, z1 - z0)
+        yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
+        # A wall's long side is its x: turn it so x runs from the first point to the second.
+        self.add(template, (x0 + x1) / 2, (z0 + z1) / 2, yaw=yaw - 90,
+                 scale=[r2(length), height, thick])
+
+    def kerb(self, x0, z0, x1, z1):
+        length = math.hypot(x1 - x0, z1 - z0)
+        yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
+        self.add("props/kerb", (x0 + x1) / 2, (z0 + z1) / 2, yaw=yaw, scale=[0.3, 0.15, r2(length)])
+
+    def bay(self, x, z, yaw):
+        self.add("props/bay", x, z, yaw=yaw, position_y=0, name="Bay")
+
+    def parked_car(self, x, z, yaw):
+        self.add("props/parked_car", x, z, yaw=yaw, position_y=0)
+
+    # --- the route -------------------------------------------------------------------
+    def at(self):
+        return self.x, self.z, self.yaw
+
+    def point(self, reverse=False, gate=False):
+        self.points.append((r2(self.x), r2(self.z), reverse, gate))
+
+    def straight(self, length, reverse=False, mark=True, step=2.0):
+        hx, hz = heading(self.yaw)
+        sign = -1 if reverse else 1
+        steps = max(1, int(round(length / step)))
+        for i in range(1, int(round(length)) + 1):
+            if mark:
+                self.centre_line.append((self.x + hx * sign * i, self.z + hz * sign * i, self.yaw))
+        for i in range(steps):
+            self.x += hx * sign * length / steps
+            self.z += hz * sign * length / steps
+            self.point(reverse)
+
+    def turn(self, angle, radius, mark=True):
+        """Turns right for a positive angle, left for a negative one, on an arc."""
+        rx, rz = right_of(self.yaw)
+        side = 1 if angle > 0 else -1
+        cx, cz = self.x + rx * radius * side, self.z + rz * radius * side
+        steps = max(2, int(abs(angle) / 10))
+        start_yaw = self.yaw
+        for i in range(1, steps + 1):
+            yaw = start_yaw + angle * i / steps
+            # The point on the arc for this heading.
+            px, pz = right_of(yaw)
+            self.x, self.z, self.yaw = cx - px * radius * side, cz - pz * radius * side, yaw
+            self.point()
+            if mark:
+                self.centre_line.append((self.x, self.z, self.yaw))
+
+    def gate_point(self):
+        self.points[-1] = self.points[-1][:3] + (True,)
+
+    # --- corridors -------------------------------------------------------------------
+    def corridor(self, half_width, kind="cone", spacing=2.2, skip=()):
+        """Lines both sides of the centre line drawn so far with cones, walls or kerbs."""
+        for side in (-1, 1):
+            edge = []
+            for (x, z, yaw) in self.centre_line:
+                rx, rz = right_of(yaw)
+                edge.append((x + rx * half_width * side, z + rz * half_width * side))
+            placed = []
+            for (ex, ez) in edge:
+                if any(math.hypot(ex - px, ez - pz) < spacing for (px, pz) in placed):
+                    continue
+                if any(math.hypot(ex - sx, ez - sz) < sr for (sx, sz, sr) in skip):
+                    continue
+                # Keep the inner edge of a turn clear of the car's path.
+                if any(math.hypot(ex - cx, ez - cz) < half_width - 0.05
+                       for (cx, cz, _) in self.centre_line):
+                    continue
+                placed.append((ex, ez))
+                if kind == "cone":
+                    self.cone(ex, ez)
+                elif kind == "bollard":
+                    self.add("props/bollard", ex, ez)
+            if kind in ("wall", "kerb") and len(placed) > 1:
+                for (a, b) in zip(placed, placed[1:]):
+                    if math.hypot(b[0] - a[0], b[1] - a[1]) < spacing * 1.8:
+                        if kind == "wall":
+                            self.wall(a[0], a[1], b[0], b[1])
+                        else:
+                            self.kerb(a[0], a[1], b[0], b[1])
+        self.centre_line = []
+
+    def asphalt_along(self, width):
+        pass
+
+    # --- features --------------------------------------------------------------------
+    def end_in_bay(self, run_in=3.2):
+        """The bay straight ahead: the car drives in until it touches the target."""
+        hx, hz = heading(self.yaw)
+        bx, bz = self.x + hx * (run_in + 3.2), self.z + hz * (run_in + 3.2)
+        self.bay(bx, bz, self.yaw)
+        self.x, self.z = bx + hx * 2.6, bz + hz * 2.6
+        self.point()
+
+    def reverse_into_bay(self, run_in=3.2):
+        """The bay straight behind: the car backs in until its tail touches the target."""
+        hx, hz = heading(self.yaw)
+        bx, bz = self.x - hx * (run_in + 3.2), self.z - hz * (run_in + 3.2)
+        self.bay(bx, bz, self.yaw + 180)
+        self.x, self.z = bx - hx * 2.6, bz - hz * 2.6
+        self.point(reverse=True)
+
+    def timed_barrier(self, ahead, width):
+        """A road blocker `ahead` metres on; the autopilot waits 7 m before it."""
+        hx, hz = heading(self.yaw)
+        self.straight(ahead - 7)
+        self.gate_point()
+        bx, bz = self.x + hx * 7, self.z + hz * 7
+        self.add("props/up_down_barrier", bx, bz, yaw=self.yaw, scale=[r2(width), 0.8, 0.5])
+        self.straight(7 + 4)
+
+    def sweeping_barrier(self, ahead, half_width):
+        """A sweeping arm pivoting at the right edge; the autopilot waits 6 m before it."""
+        hx, hz = heading(self.yaw)
+        rx, rz = right_of(self.yaw)
+        self.straight(ahead - 6)
+        self.gate_point()
+        px, pz = self.x + hx * 6 + rx * (half_width + 0.4), self.z + hz * 6 + rz * (half_width + 0.4)
+        # Closed, the arm points from the post across the lane (to the car's left).
+        self.add("props/moving_barrier", px, pz, yaw=self.yaw + 180, position_y=0)
+        self.straight(6 + 6)
+
+    def narrow_gate(self, ahead, gap, half_width):
+        """Two bollards `gap` apart, with barrier panels out to the lane's edges."""
+        hx, hz = heading(self.yaw)
+        rx, rz = right_of(self.yaw)
+        self.straight(ahead)
+        gx, gz = self.x, self.z
+        for side in (-1, 1):
+            bx, bz = gx + rx * side * (gap / 2 + 0.15), gz + rz * side * (gap / 2 + 0.15)
+            self.add("props/bollard", bx, bz)
+            outer = half_width + 0.2
+            mid = (gap / 2 + 0.3 + outer) / 2
+            span = outer - gap / 2 - 0.3
+            if span > 0.2:
+                self.add("props/barrier", gx + rx * side * mid, gz + rz * side * mid,
+                         yaw=self.yaw + 90 - 90, scale=[r2(span), 1.1, 0.2])
+        self.straight(4)
+
+    def door(self, ahead):
+        hx, hz = heading(self.yaw)
+        self.straight(ahead)
+        self.add("props/door", self.x, self.z, yaw=self.yaw, position_y=0)
+        self.straight(7)
+
+    def spinner(self, x, z):
+        self.add("props/spinner", x, z, position_y=0)
+
+    def finish(self, speed=8.0):
+        self.fix_heights()
+        if self.sky:
+            self.children.insert(0, {"name": "Sky", "components": [
+                {"type": "Sky", "fields": SKIES[self.sky]}]})
+            self.children.insert(1, {"name": "Sun", "rotation": [50, -35, 0], "components": [
+                {"type": "Light", "fields": SUNS[self.sky]}]})
+        self.children.append({"name": "AutopilotPath", "components": [{"type": "AutopilotPath", "fields": {
+            "points": [[p[0], 0, p[1]] for p in self.points],
+            "reverse": [p[2] for p in self.points],
+            "gate": [p[3] for p in self.points],
+            "speed": speed}}]})
+        root = {"name": "levelPrefabs%d" % (self.number - 1), "children": self.children}
+        os.makedirs(OUT, exist_ok=True)
+        with open(os.path.join(OUT, "level%02d.json" % self.number), "w") as f:
+            json.dump({"format": 1, "root": root}, f, indent=1)
+            f.write("\n")
+
+
+# --- the thirty courses, easiest first ---------------------------------------------------
+
+def level1():
+    L = Layout(1)
+    L.straight(20)
+    L.corridor(3.2)
+    L.end_in_bay()
+    L.finish()
+
+
+def level2():
+    L = Layout(2)
+    L.straight(28)
+    L.corridor(2.8)
+    L.end_in_bay()
+    for z in (8, 16):
+        L.spinner(-6, z)
+    L.finish()
+
+
+def level3():
+    L = Layout(3, ground=(90, 90), ground_centre=(15, 20))
+    L.straight(14)
+    L.turn(90, 8)
+    L.straight(8)
+    L.corridor(3.2)
+    L.end_in_bay()
+    L.finish()
+
+
+def level4():
+    L = Layout(4, ground_centre=(-15, 20))
+    L.straight(12)
+    L.turn(-90, 8)
+    L.straight(8)
+    L.corridor(3.0, kind="wall")
+    L.end_in_bay()
+    L.finish()
+
+
+def level5():
+    L = Layout(5)
+    L.straight(8)
+    L.turn(30, 10)
+    L.turn(-60, 10)
+    L.turn(30, 10)
+    L.straight(6)
+    L.corridor(3.0)
+    L.end_in_bay()
+    L.finish()
+
+
+def level6():
+    L = Layout(6, ground_centre=(0, 0))
+    L.straight(6)
+    L.corridor(3.0)
+    L.straight(6, reverse=True, mark=False)
+    L.straight(8, reverse=True, mark=True)
+    L.corridor(3.0)
+    L.reverse_into_bay()
+    L.finish()
+
+
+def level7():
+    L = Layout(7)
+    L.straight(4)
+    L.narrow_gate(8, 3.3, 3.2)
+    L.straight(8)
+    L.corridor(3.2, skip=[(0, 12, 3.6)])
+    L.end_in_bay()
+    L.finish()
+
+
+def level8():
+    L = Layout(8, ground_centre=(8, 25))
+    L.straight(16)
+    L.turn(90, 8)
+    L.turn(90, 8)
+    L.straight(10)
+    L.corridor(3.3)
+    L.end_in_bay()
+    L.finish()
+
+
+def level9():
+    L = Layout(9)
+    L.straight(6)
+    L.timed_barrier(18, 6.0)
+    L.straight(4)
+    L.corridor(3.0)
+    L.end_in_bay()
+    L.finish()
+
+
+def level10():
+    L = Layout(10)
+    L.straight(10)
+    L.corridor(3.0)
+    for z in (14.5, 21.5):
+        L.parked_car(-3.6, z, 0)
+        L.parked_car(3.6, z, 0)
+    L.straight(12, mark=False)
+    L.end_in_bay()
+    L.parked_car(-3.6, L.z - 2.6, 0)
+    L.parked_car(3.6, L.z - 2.6, 0)
+    L.finish()
+
+
+def level11():
+    L = Layout(11, ground_centre=(10, 20))
+    L.straight(10)
+    L.turn(60, 8)
+    L.turn(-60, 8)
+    L.straight(6)
+    L.corridor(2.7)
+    L.end_in_bay()
+    L.finish()
+
+
+def level12():
+    L = Layout(12)
+    L.straight(6)
+    L.sweeping_barrier(14, 2.8)
+    L.straight(4)
+    L.corridor(2.8)
+    L.end_in_bay()
+    L.finish()
+
+
+def level13():
+    L = Layout(13, ground_centre=(0, 0))
+    L.straight(10)
+    L.corridor(2.8)
+    L.straight(10, reverse=True, mark=False)
+    L.straight(8, reverse=True)
+    L.corridor(2.8)
+    L.reverse_into_bay()
+    L.parked_car(-3.7, L.z + 2.6, 180)
+    L.parked_car(3.7, L.z + 2.6, 180)
+    L.finish()
+
+
+def level14():
+    L = Layout(14)
+    L.straight(4)
+    L.narrow_gate(6, 3.0, 3.0)
+    L.turn(40, 10)
+    L.turn(-40, 10)
+    L.narrow_gate(4, 3.0, 3.0)
+    L.straight(4)
+    L.corridor(3.0, skip=[])
+    L.end_in_bay()
+    L.finish()
+
+
+def level15():
+    L = Layout(15)
+    L.straight(4)
+    L.timed_barrier(14, 5.6)
+    L.timed_barrier(12, 5.6)
+    L.straight(2)
+    L.corridor(2.8)
+    L.end_in_bay()
+    L.finish()
+
+
+def level16():
+    L = Layout(16)
+    L.straight(4)
+    L.door(10)
+    L.straight(6)
+    L.corridor(2.4, kind="wall", skip=[(0, 14, 2.8)])
+    L.end_in_bay()
+    L.finish()
+
+
+def level17():
+    L = Layout(17, ground_centre=(10, 25))
+    L.straight(12)
+    L.turn(90, 7.5)
+    L.straight(4)
+    L.turn(-90, 7.5)
+    L.straight(8)
+    L.corridor(2.8)
+    L.end_in_bay()
+    L.finish()
+
+
+def level18():
+    """The lift: drive on, ride up to the deck, and park on it."""
+    L = Layout(18)
+    L.straight(8)
+    L.corridor(3.0)
+    L.add("props/lift", 0, 14, position_y=0, name="LiftShaft")
+    L.add("props/plateform", 0, 24.5, position_y=3, name="Plateform")
+    # The car stops on the lift and waits for it to reach the deck.
+    L.straight(6, mark=False)
+    L.gate_point()
+    L.straight(6, mark=False)
+    L.x, L.z = 0, 22
+    L.points.append((0, 24.0, False, False))
+    # Railings round the deck keep the car on it.
+    for (x0, z0, x1, z1) in ((-6, 18, -6, 31), (6, 18, 6, 31), (-6, 31, 6, 31)):
+        o = L.wall(x0, z0, x1, z1)
+    for o in L.children:
+        if o.get("template") == "props/wall" and o["position"][1] is None:
+            o["position"][1] = 3.6
+    L.bay(0, 27.2, 0)
+    L.children[-1]["position"][1] = 3
+    L.points[-1] = (0, 29.8, False, False)
+    L.finish()
+
+
+def level19():
+    L = Layout(19, sky="night")
+    L.straight(10)
+    L.turn(45, 9)
+    L.straight(6)
+    L.turn(-45, 9)
+    L.straight(6)
+    L.corridor(2.9)
+    L.end_in_bay()
+    L.add("props/lightning", 0, 0, position_y=0, name="Storm")
+    L.finish()
+
+
+def level20():
+    L = Layout(20, sky="dusk")
+    L.straight(4)
+    L.sweeping_barrier(12, 2.7)
+    L.timed_barrier(12, 5.4)
+    L.straight(2)
+    L.corridor(2.7)
+    L.end_in_bay()
+    for z in (6, 18, 30):
+        L.spinner(-7, z)
+    L.finish()
+
+
+def level21():
+    L = Layout(21, ground_centre=(0, 30))
+    L.straight(6)
+    L.turn(25, 12)
+    L.turn(-50, 12)
+    L.turn(50, 12)
+    L.turn(-25, 12)
+    L.straight(4)
+    L.corridor(2.6)
+    L.end_in_bay()
+    L.finish()
+
+
+def level22():
+    L = Layout(22, ground_centre=(0, 10))
+    L.straight(12)
+    L.narrow_gate(2, 2.9, 2.8)
+    L.corridor(2.8, skip=[(0, 14, 3.4)])
+    L.straight(14, reverse=True, mark=False)
+    L.straight(6, reverse=True)
+    L.corridor(2.6)
+    L.reverse_into_bay()
+    L.finish()
+
+
+def level23():
+    L = Layout(23)
+    L.straight(4)
+    L.door(8)
+    L.door(8)
+    L.straight(4)
+    L.corridor(2.4, kind="wall", skip=[(0, 12, 2.8), (0, 27, 2.8)])
+    L.end_in_bay()
+    L.finish()
+
+
+def level24():
+    L = Layout(24, ground_centre=(12, 25))
+    L.straight(10)
+    L.turn(90, 7)
+    L.timed_barrier(14, 5.2)
+    L.turn(-90, 7)
+    L.straight(6)
+    L.corridor(2.6)
+    L.end_in_bay()
+    L.finish()
+
+
+def level25():
+    L = Layout(25, sky="dusk", ground_centre=(0, 30))
+    L.straight(6)
+    L.narrow_gate(4, 2.8, 2.6)
+    L.turn(30, 10)
+    L.turn(-30, 10)
+    L.sweeping_barrier(12, 2.6)
+    L.narrow_gate(2, 2.8, 2.6)
+    L.straight(2)
+    L.corridor(2.6)
+    L.end_in_bay()
+    L.finish()
+
+
+def level26():
+    L = Layout(26, ground_centre=(10, 25))
+    L.straight(10)
+    L.turn(90, 7)
+    L.straight(6)
+    L.turn(90, 7)
+    L.straight(6)
+    L.corridor(2.6, kind="wall")
+    L.end_in_bay()
+    L.finish()
+
+
+def level27():
+    L = Layout(27, sky="night")
+    L.straight(4)
+    L.timed_barrier(12, 5.0)
+    L.door(8)
+    L.sweeping_barrier(12, 2.5)
+    L.straight(2)
+    L.corridor(2.5, skip=[(0, 20, 3.0)])
+    L.end_in_bay()
+    L.add("props/lightning", 0, 0, position_y=0, name="Storm")
+    L.finish()
+
+
+def level28():
+    L = Layout(28, ground_centre=(0, 20))
+    L.straight(8)
+    L.turn(35, 9)
+    L.turn(-70, 9)
+    L.turn(35, 9)
+    L.straight(4)
+    L.corridor(2.5)
+    L.straight(10, reverse=True, mark=False)
+    L.reverse_into_bay()
+    L.finish()
+
+
+def level29():
+    L = Layout(29, ground_centre=(12, 30))
+    L.straight(6)
+    L.narrow_gate(4, 2.7, 2.5)
+    L.turn(90, 7)
+    L.timed_barrier(12, 5.0)
+    L.turn(-90, 7)
+    L.sweeping_barrier(12, 2.5)
+    L.straight(2)
+    L.corridor(2.5)
+    L.end_in_bay()
+    L.finish()
+
+
+def level30():
+    L = Layout(30, sky="night", ground=(110, 110), ground_centre=(10, 35))
+    L.straight(4)
+    L.narrow_gate(4, 2.7, 2.5)
+    L.turn(45, 9)
+    L.turn(-45, 9)
+    L.timed_barrier(12, 5.0)
+    L.door(8)
+    L.turn(90, 7)
+    L.sweeping_barrier(12, 2.5)
+    L.turn(-90, 7)
+    L.straight(4)
+    L.corridor(2.5)
+    L.end_in_bay()
+    L.add("props/lightning", 0, 0, position_y=0, name="Storm")
+    for z in (10, 30):
+        L.spinner(-8, z)
+    L.finish()
+
+
+if __name__ == "__main__":
+    for n in range(1, 31):
+        globals()["level%d" % n]()
