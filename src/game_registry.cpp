@@ -2,6 +2,7 @@
 
 #include "devtools/tap_counter.h"
 #include "frontend/front_end_registry.h"
+#include "parking/parking_commands.h"
 #include "parking/parking_components.h"
 #include "platform/component_registry.h"
 #include "platform/physics.h"
@@ -31,6 +32,7 @@ void register_game_script_commands(ScriptRunner& runner) {
     // presentation
     register_presentation_commands(runner);
     // the parking run
+    register_parking_script_commands(runner);
     // the front end and ads
     register_front_end_and_ads_commands(runner);
     // the passenger run and the race

@@ -57,7 +57,7 @@ class Layout:
 
     # --- objects ---------------------------------------------------------------------
     def add(self, template, x, z, yaw=0, scale=None, name=None, position_y=None, extra=None):
-        base = name or template.split("/")[-1]
+        base = name or "".join(w.capitalize() for w in template.split("/")[-1].split("_"))
         n = self.count.get(base, 0)
         self.count[base] = n + 1
         o = {"template": template, "name": "%s%d" % (base, n) if name is None else name}

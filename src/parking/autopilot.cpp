@@ -6,6 +6,7 @@
 #include "parking/hurdle_judge.h"
 #include "platform/component_registry.h"
 #include "platform/driving_controls.h"
+#include "platform/engine.h"
 #include "platform/object.h"
 #include "props/lift_plateform.h"
 #include "props/up_down_barrier.h"

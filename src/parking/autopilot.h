@@ -1,6 +1,7 @@
 // The autopilot: drives the player's car along the path authored in the level's layout,
 // forward and reverse legs, waiting at a gate point for the barrier there to open or for
-// the lift under the car to reach its platform. The level checks use it, and a player can watch it ("show me").
+// the lift under the car to reach its platform. The level checks use it, and a player can watch it
+// ("show me").
 #pragma once
 
 #include <vector>
@@ -30,7 +31,7 @@ class AutopilotPath : public Component {
 class Autopilot : public Component {
   public:
     static constexpr float kReachRadius = 0.9f;  // metres from a point's centre
-    static constexpr float kGateRadius = 9.5f;  // the barrier a gate waits for is this close
+    static constexpr float kGateRadius = 9.5f;   // the barrier a gate waits for is this close
     static constexpr float kFullLockRadians = 0.45f;
 
     bool on = false;

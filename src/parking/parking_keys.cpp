@@ -40,7 +40,8 @@ void ParkingKeys::on_update() {
 }
 
 void register_parking_keys(ComponentRegistry& registry) {
-    registry.add<ParkingKeys>("ParkingKeys").operation("pauseIfDriving", &ParkingKeys::pauseIfDriving);
+    registry.add<ParkingKeys>("ParkingKeys")
+        .operation("pauseIfDriving", &ParkingKeys::pauseIfDriving);
 }
 
 }  // namespace curbside

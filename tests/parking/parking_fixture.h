@@ -7,6 +7,7 @@
 #include "parking/parking_components.h"
 #include "platform/component_dispatch.h"
 #include "platform/object.h"
+#include "platform/physics.h"
 #include "platform/presentation_components.h"
 #include "state/progress_store.h"
 #include "support/test_engine.h"
@@ -17,6 +18,7 @@ class ParkingEngine : public TestEngine {
   public:
     ParkingEngine() : store_(ProgressStore::in_memory()) {
         register_presentation_components(engine().components());
+        register_physics_components(engine().components());
         register_parking_components(engine().components());
         engine().provide<ProgressStore>(store_.get());
     }
@@ -41,6 +43,15 @@ class ParkingEngine : public TestEngine {
         for (const auto& c : receiver.components()) {
             if (ComponentDispatch::receives_events(*c)) {
                 ComponentDispatch::trigger_exit(*c, Contact{&other, &other, 0, {}, {}});
+            }
+        }
+    }
+
+    // Tells every component of `receiver` that it ran into `other`.
+    static void collide(Object& receiver, Object& other) {
+        for (const auto& c : receiver.components()) {
+            if (ComponentDispatch::receives_events(*c)) {
+                ComponentDispatch::collision_enter(*c, Contact{&other, &other, 1, {}, {}});
             }
         }
     }
