@@ -15,6 +15,10 @@
 // A kind whose "ready" is true has an ad once its source is initialised and gets a new one
 // "load_seconds" after each show or load request; a kind whose "ready" is false never has
 // one. Every time counts real time, so ads also come and go while the game is paused.
+// The network answers "ready" (asked without a placement) for its interstitial video; a
+// rewarded show at a placement with no ad ends at once as failed. The network initialises
+// only with a non-empty game id. A mediation rewarded video that fails to play raises no
+// event, as the package has none for it.
 // Headless runs use the same sources; nothing is drawn there.
 #pragma once
 

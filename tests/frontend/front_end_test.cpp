@@ -10,6 +10,7 @@
 #include "frontend/main_menu.h"
 #include "frontend/screen_steps.h"
 #include "platform/app.h"
+#include "platform/audio.h"
 #include "platform/presentation_components.h"
 #include "platform/ui.h"
 #include "state/keys.h"
@@ -218,6 +219,21 @@ TEST_F(FrontEndTest, TheRewardedCoinsArePaidAlsoWithoutAnAdManager) {
     EXPECT_EQ(read(keys::kEarning), 100);
     menu.FBPage();
     EXPECT_EQ(read(keys::kEarning), 100);
+}
+
+TEST_F(FrontEndTest, EachScreenMutesItsOwnMusicOnStartWhenMusicIsOff) {
+    for (const char* type : {"MainMenus", "vehicleSelections", "LevelSelection"}) {
+        SCOPED_TRACE(type);
+        for (int music : {0, 1}) {
+            store_->write(keys::kMusic, music);
+            t.load_inline(std::string(R"({"format": 1, "objects": [{"name": "Screen",
+                "components": [{"type": ")") +
+                          type + R"("},
+                {"type": "AudioSource", "fields": {"clip": "music", "loop": true}}]}]})");
+            t.frames(1);
+            EXPECT_EQ(t.scene().find_named("Screen")->get<AudioSource>()->mute, music == 1);
+        }
+    }
 }
 
 }  // namespace
