@@ -17,6 +17,7 @@ using front_end::mute_own_music;
 using front_end::parse_decimal;
 using front_end::set_shown;
 using front_end::show;
+using front_end::store_of;
 
 namespace {
 
@@ -25,10 +26,6 @@ constexpr int kLastLockedCar = 6;
 
 bool lockable(int n) {
     return n >= kFirstLockedCar && n <= kLastLockedCar;
-}
-
-ProgressStore& store_of(Engine& engine) {
-    return *engine.service<ProgressStore>();
 }
 
 bool owned(Engine& engine, int n) {

@@ -15,14 +15,11 @@ using front_end::mute_own_music;
 using front_end::parse_decimal;
 using front_end::set_shown;
 using front_end::show;
+using front_end::store_of;
 
 namespace {
 
 constexpr int kLastPage = 5;
-
-ProgressStore& store_of(Engine& engine) {
-    return *engine.service<ProgressStore>();
-}
 
 }  // namespace
 

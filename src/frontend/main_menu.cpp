@@ -17,14 +17,11 @@ namespace curbside {
 using front_end::hide;
 using front_end::mute_own_music;
 using front_end::show;
+using front_end::store_of;
 
 namespace {
 
 constexpr int kRewardedCoins = 50;
-
-ProgressStore& store_of(Engine& engine) {
-    return *engine.service<ProgressStore>();
-}
 
 }  // namespace
 

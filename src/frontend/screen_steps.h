@@ -8,8 +8,10 @@
 
 #include "platform/audio.h"
 #include "platform/component.h"
+#include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/object_ref.h"
+#include "state/progress_store.h"
 
 namespace curbside::front_end {
 
@@ -24,6 +26,11 @@ inline void show(const ObjectRef& ref) {
 }
 inline void hide(const ObjectRef& ref) {
     set_shown(ref, false);
+}
+
+// The progress store every screen reads its keys from at the moment it needs them.
+inline ProgressStore& store_of(Engine& engine) {
+    return *engine.service<ProgressStore>();
 }
 
 // Mutes or unmutes the audio source on the component's own object (its scene's music).
