@@ -79,6 +79,18 @@ TEST_F(WindowedTest, RendersTheSceneAndTheUiWhereTheyBelong) {
     EXPECT_GT(five.at(5 * 640, 5 * 400)[0], 150);
 }
 
+TEST_F(WindowedTest, TheWindowOpensAtTheSizeItHadLastTime) {
+    std::ofstream(dir.path() / "window.txt") << "900 600\n";
+    std::string shot = (dir.path() / "shot.png").string();
+    ASSERT_EQ(run_script("render_check", "frames 2\nscreenshot " + shot + "\n").exit_code, 0);
+    Picture pic = load(shot);
+    ASSERT_TRUE(pic.pixels);
+    EXPECT_EQ(pic.width, 900);
+    EXPECT_EQ(pic.height, 600);
+    EXPECT_EQ(pic.at(120 * 900 / 1280, 80 * 900 / 1280), (std::array<int, 3>{0, 0, 255}))
+        << "the canvas scales to the smaller window";
+}
+
 TEST_F(WindowedTest, ACaptureThatCannotBeWrittenFailsTheScript) {
     ProcessResult r = run_script("render_check", "screenshot /nonexistent/dir/shot.png\n");
     EXPECT_EQ(r.exit_code, 3);
