@@ -174,9 +174,9 @@ scene = {"format": 1, "objects": [
         {"type": "ChaseCamera", "fields": {"target": "Player", "distance": 7.5, "height": 3.4,
                                             "topHeight": 24}}]},
     {"name": "GuidanceArrow", "components": [{"type": "GuidanceArrow"}], "children": [
-        {"name": "ArrowShaft", "position": [0, 0, -0.35], "scale": [0.22, 0.08, 0.7],
+        {"name": "ArrowShaft", "position": [0, 0, -0.45], "scale": [0.34, 0.12, 0.9],
          "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "color": "#ffd23f", "castShadows": False}}]},
-        {"name": "ArrowHead", "position": [0, 0, 0.25], "rotation": [90, 0, 0], "scale": [0.55, 0.5, 0.1],
+        {"name": "ArrowHead", "position": [0, 0, 0.3], "rotation": [90, 0, 0], "scale": [0.8, 0.7, 0.14],
          "components": [{"type": "MeshRenderer", "fields": {"mesh": "cone", "color": "#ffd23f", "castShadows": False}}]}]},
     {"id": "Autopilot", "name": "Autopilot", "components": [{"type": "Autopilot"}]},
     {"name": "ParkingKeys", "components": [{"type": "ParkingKeys"}]},

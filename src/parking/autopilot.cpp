@@ -127,36 +127,22 @@ DrivingInput Autopilot::steer_towards(Vec3 target, bool backward, float target_k
     // Reversing, the front wheels turn the tail the other way.
     input.steer = backward ? -steer : steer;
 
-    float speed = vehicle.speed_kmh();  // signed: negative while reversing
+    // Throttle is signed: against the way the car rolls it brakes first, then drives the
+    // other way.
+    float speed = vehicle.speed_kmh();
     float along = backward ? -speed : speed;
     float error = target_kmh - along;
     float push = std::clamp(error * 0.25f, 0.0f, 1.0f);
     float hold = std::clamp(-error * 0.3f, 0.0f, 1.0f);
     if (along < -0.5f) {
-        // Rolling the wrong way: stop first, the gearbox then changes direction.
-        if (backward) {
-            input.throttle = 1;
-            input.brake = 0;
-        } else {
-            input.throttle = 0;
-            input.brake = 1;
-        }
-        return input;
+        push = 1;  // rolling the wrong way: stop, then go the right way
+        hold = 0;
     }
-    // The brake pedal reverses once the car stands, and the throttle brakes a reversing car.
-    if (backward) {
-        input.brake = push;
-        input.throttle = hold;
-    } else {
-        input.throttle = push;
-        input.brake = hold;
-    }
+    input.throttle = backward ? -push : push;
+    input.brake = hold;
     return input;
 }
 
-// The nearest timed or sweeping barrier decides: the car sets off the moment a timed
-// barrier starts going down (it is down when the car arrives and stays so for 4 s), or a
-// sweeping arm swings past 60 degrees open (it stays open for 7 s).
 bool Autopilot::gate_open(Vec3 gate_point) {
     Object* nearest = nullptr;
     float best = kGateRadius;

@@ -1,13 +1,20 @@
 #include "parking/car_controls.h"
 
 #include "platform/object.h"
+#include "platform/vehicle.h"
 
 namespace curbside {
 
-// The vehicle controller is not in the engine yet: until it is, the car has no sounds to
-// limit and no steering modes to switch.
-void set_sound_limits(Object&, const CarSoundLimits&) {}
+void set_sound_limits(Object& car, const CarSoundLimits& limits) {
+    if (auto* controller = car.get<CarController>()) {
+        controller->set_sound_limits(limits);
+    }
+}
 
-void set_steering_switches(Object&, bool, bool) {}
+void set_steering_switches(Object& car, bool tilt, bool wheel) {
+    if (auto* controller = car.get<CarController>()) {
+        controller->set_steering_switches(tilt, wheel);
+    }
+}
 
 }  // namespace curbside

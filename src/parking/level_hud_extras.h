@@ -17,7 +17,7 @@ class LevelNumberLabel : public Component {
 // Floats over the car and turns towards the level's completion object.
 class GuidanceArrow : public Component {
   public:
-    float height = 2.6f;  // above the car's origin
+    float height = 3.3f;  // above the car's origin
 
   protected:
     void on_update() override;

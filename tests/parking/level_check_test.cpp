@@ -1,0 +1,94 @@
+// The level check: the autopilot drives each of the thirty layouts along its authored path
+// and must reach the completion object without touching a hurdle, with the small city car
+// and, on the layouts wide enough for it, with the long van.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "game_registry.h"
+#include "parking/autopilot.h"
+#include "parking/hurdle_judge.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_app.h"
+#include "platform/object.h"
+#include "state/progress_store.h"
+
+namespace curbside::test {
+namespace {
+
+constexpr int kLongestCar = 6;
+constexpr long kMaxFrames = 60 * 150;
+
+struct Drive {
+    bool completed = false;
+    std::string report;
+};
+
+Drive drive_level(int level, int vehicle) {
+    auto store = ProgressStore::in_memory();
+    store->write("Levelno", level);
+    store->write("unlock", level);
+    store->write("vehicle", vehicle);
+    Engine engine(EngineConfig{CURBSIDE_ASSETS_DIR, 1});
+    register_all_components(engine.components());
+    engine.provide<ProgressStore>(store.get());
+    if (auto error = engine.load_scene_now("gameplay")) {
+        return {false, *error};
+    }
+    HeadlessApp app(engine);
+    app.run_frame();
+    Object* pilot_object = engine.scene().find_named("Autopilot");
+    Object* car = engine.scene().find_with_tag("Player");
+    if (!pilot_object || !car) {
+        return {false, "no autopilot or no car"};
+    }
+    auto* pilot = pilot_object->get<Autopilot>();
+    auto* judge = car->get<DetectCarCollusion>();
+    pilot->TurnOn();
+    long frame = 0;
+    for (; frame < kMaxFrames && !judge->completed() && !judge->is_blinking(); ++frame) {
+        app.run_frame();
+    }
+    std::ostringstream report;
+    Vec3 p = car->position();
+    report << "after " << frame / 60.0 << " s the car stands at " << p.x << " " << p.y << " " << p.z
+           << ", heading " << car->rotation().yaw_degrees() << ", next point "
+           << pilot->next_point() << (pilot->waiting_at_gate() ? " (waiting at a gate)" : "")
+           << "; touched:";
+    for (const std::string& line : engine.log().lines()) {
+        report << " " << line;
+    }
+    bool unlocked = store->read("unlock") == level + 1;
+    return {judge->completed() && !judge->is_blinking() && unlocked, report.str()};
+}
+
+class LevelCheck : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelCheck, TheAutopilotParksTheCityCar) {
+    Drive d = drive_level(GetParam(), 0);
+    EXPECT_TRUE(d.completed) << d.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LevelCheck, ::testing::Range(1, 31), [](const auto& case_info) {
+    return "Level" + std::to_string(case_info.param);
+});
+
+class LongestCarCheck : public ::testing::TestWithParam<int> {};
+
+TEST_P(LongestCarCheck, TheAutopilotParksTheLongVan) {
+    Drive d = drive_level(GetParam(), kLongestCar);
+    EXPECT_TRUE(d.completed) << d.report;
+}
+
+// The van is too long for the slalom gates of level 14, the lift of level 18 and the
+// sweeping arms of levels 27 and 29.
+INSTANTIATE_TEST_SUITE_P(Layouts, LongestCarCheck,
+                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17,
+                                           19, 20, 21, 22, 23, 24, 25, 26, 28, 30),
+                         [](const auto& case_info) {
+                             return "Level" + std::to_string(case_info.param);
+                         });
+
+}  // namespace
+}  // namespace curbside::test
