@@ -1,6 +1,7 @@
 #include "game_registry.h"
 
 #include "devtools/tap_counter.h"
+#include "frontend/front_end_registry.h"
 #include "parking/parking_commands.h"
 #include "parking/parking_components.h"
 #include "platform/component_registry.h"
@@ -25,6 +26,7 @@ void register_all_components(ComponentRegistry& registry) {
     // the parking run
     register_parking_components(registry);
     // the front end and ads
+    register_front_end_and_ads(registry);
     // the passenger run and the race
 }
 
@@ -36,6 +38,7 @@ void register_game_script_commands(ScriptRunner& runner) {
     // the parking run
     register_parking_script_commands(runner);
     // the front end and ads
+    register_front_end_and_ads_commands(runner);
     // the passenger run and the race
     (void)runner;
 }

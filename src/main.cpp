@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kExitUsage = 2;
-constexpr const char* kFirstScene = "demo";
+constexpr const char* kFirstScene = "splash";
 
 int run(const curbside::Options& options) {
     using namespace curbside;

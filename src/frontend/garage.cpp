@@ -1,0 +1,205 @@
+#include "frontend/garage.h"
+
+#include "frontend/screen_steps.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+#include "state/keys.h"
+#include "state/names.h"
+#include "state/progress_store.h"
+
+namespace curbside {
+
+using front_end::hide;
+using front_end::mute_own_music;
+using front_end::parse_decimal;
+using front_end::set_shown;
+using front_end::show;
+using front_end::store_of;
+
+namespace {
+
+constexpr int kFirstLockedCar = 1;
+constexpr int kLastLockedCar = 6;
+
+bool lockable(int n) {
+    return n >= kFirstLockedCar && n <= kLastLockedCar;
+}
+
+bool owned(Engine& engine, int n) {
+    return store_of(engine).read(keys::unlock_vehicle_key(n)) == 1;
+}
+
+}  // namespace
+
+void vehicleSelections::on_start() {
+    // A passenger-run dialog may have left the audio paused.
+    engine().subsystem<AudioSystem>().set_paused(false);
+    animatebtns();
+    if (store_of(engine()).read(keys::kMusic) == 1) {
+        mute_own_music(*this, true);
+    }
+    hide(LeftBtn);
+}
+
+void vehicleSelections::on_update() {
+    earningV = store_of(engine()).read(keys::kEarning);
+    if (Object* o = totalEarning.get()) {
+        if (auto* label = o->get<Text>()) {
+            label->text = std::to_string(earningV) + " $";
+        }
+    }
+    if (engine().input().pressed(keycode::kEscape)) {
+        backbtn();
+    }
+}
+
+void vehicleSelections::animatebtns() {
+    TweenToMarker(select_button.get(), select_buttonpos.get(), Ease::InCirc, 0.5f, 0,
+                  TweenLoop::PingPong);
+}
+
+void vehicleSelections::set_lock_picture(int n) {
+    set_shown(lockpic, !owned(engine(), n));
+}
+
+void vehicleSelections::show_only(int n) {
+    for (size_t i = 0; i < VehicleList.size(); ++i) {
+        hide(VehicleList[i]);
+        if (i < VehicleDetails.size()) {
+            hide(VehicleDetails[i]);
+        }
+    }
+    // The arrows never lead past the ends of the list; should a scene's arrows disagree
+    // with its list, nothing is shown rather than a car that is not there.
+    if (n < 0 || static_cast<size_t>(n) >= VehicleList.size()) {
+        log("no car " + std::to_string(n) + " in the garage");
+        return;
+    }
+    show(VehicleList[n]);
+    if (static_cast<size_t>(n) < VehicleDetails.size()) {
+        show(VehicleDetails[n]);
+    }
+}
+
+void vehicleSelections::RightButton() {
+    show(LeftBtn);
+    int n = ++vehicleCount;
+    if (lockable(n)) {
+        set_lock_picture(n);
+    }
+    if (n > static_cast<int>(VehicleList.size()) - 2) {
+        hide(RighBtn);
+    }
+    show_only(n);
+}
+
+void vehicleSelections::LeftButton() {
+    int n = --vehicleCount;
+    log(std::to_string(n));
+    if (n == 0) {
+        hide(lockpic);
+    } else if (lockable(n)) {
+        set_lock_picture(n);
+    }
+    show(RighBtn);
+    if (n == 0) {
+        hide(LeftBtn);
+    }
+    show_only(n);
+}
+
+void vehicleSelections::SelectVehicle() {
+    select_locked_car(vehicleCount);
+}
+
+bool vehicleSelections::select_locked_car(int n) {
+    ProgressStore& store = store_of(engine());
+    if (n == 0) {
+        store.write(keys::kVehicle, 0);
+        load_scene(names::scenes::kLevelSelection);
+        return true;
+    }
+    earning = store.read(keys::kEarning);
+    if (lockable(n) && owned(engine(), n)) {
+        store.write(keys::kVehicle, n);
+        load_scene(names::scenes::kLevelSelection);
+        return true;
+    }
+    Object* label = n >= 0 && static_cast<size_t>(n) < vehiclePrice.size()
+                        ? vehiclePrice[static_cast<size_t>(n)].get()
+                        : nullptr;
+    Text* text = label ? label->get<Text>() : nullptr;
+    std::optional<int32_t> price = text ? parse_decimal(text->text) : std::nullopt;
+    if (!price) {
+        log("car " + std::to_string(n) + ": no price to read");
+        return false;
+    }
+    if (earning < *price) {
+        show(vehicleLock);
+        return true;
+    }
+    show(vehicleUnlock);
+    if (!btnbool) {
+        return true;
+    }
+    if (lockable(n)) {
+        store.write(keys::unlock_vehicle_key(n), 1);
+        store.write(keys::kEarning, earning - *price);
+        hide(lockpic);
+    }
+    btnbool = false;
+    return true;
+}
+
+void vehicleSelections::unlockVehicleYes() {
+    btnbool = true;
+    if (!select_locked_car(vehicleCount)) {
+        return;  // the confirmation stays up
+    }
+    hide(vehicleUnlock);
+}
+
+void vehicleSelections::unlockVehicleNo() {
+    hide(vehicleUnlock);
+}
+
+void vehicleSelections::vehicleLockOk() {
+    hide(vehicleLock);
+}
+
+void vehicleSelections::backbtn() {
+    load_scene(names::scenes::kMainMenu);
+}
+
+void vehicleSelections::BackButton() {
+    load_scene(names::scenes::kMainMenuSpaced);
+}
+
+void register_garage(ComponentRegistry& registry) {
+    registry.add<vehicleSelections>("vehicleSelections")
+        .field("VehicleList", &vehicleSelections::VehicleList)
+        .field("VehicleDetails", &vehicleSelections::VehicleDetails)
+        .field("RighBtn", &vehicleSelections::RighBtn)
+        .field("LeftBtn", &vehicleSelections::LeftBtn)
+        .field("vehiclePrice", &vehicleSelections::vehiclePrice)
+        .field("vehicleLock", &vehicleSelections::vehicleLock)
+        .field("vehicleUnlock", &vehicleSelections::vehicleUnlock)
+        .field("lockpic", &vehicleSelections::lockpic)
+        .field("totalEarning", &vehicleSelections::totalEarning)
+        .field("select_button", &vehicleSelections::select_button)
+        .field("select_buttonpos", &vehicleSelections::select_buttonpos)
+        .operation("RightButton", &vehicleSelections::RightButton)
+        .operation("LeftButton", &vehicleSelections::LeftButton)
+        .operation("SelectVehicle", &vehicleSelections::SelectVehicle)
+        .operation("unlockVehicleYes", &vehicleSelections::unlockVehicleYes)
+        .operation("unlockVehicleNo", &vehicleSelections::unlockVehicleNo)
+        .operation("vehicleLockOk", &vehicleSelections::vehicleLockOk)
+        .operation("animatebtns", &vehicleSelections::animatebtns)
+        .operation("backbtn", &vehicleSelections::backbtn)
+        .operation("BackButton", &vehicleSelections::BackButton);
+}
+
+}  // namespace curbside

@@ -1,0 +1,141 @@
+#include "frontend/level_select.h"
+
+#include "ads/ad_manager.h"
+#include "frontend/screen_steps.h"
+#include "platform/app.h"
+#include "platform/engine.h"
+#include "state/keys.h"
+#include "state/names.h"
+#include "state/progress_store.h"
+
+namespace curbside {
+
+using front_end::hide;
+using front_end::mute_own_music;
+using front_end::parse_decimal;
+using front_end::set_shown;
+using front_end::show;
+using front_end::store_of;
+
+namespace {
+
+constexpr int kLastPage = 5;
+
+}  // namespace
+
+int LevelSelection::panelCounter = 0;
+
+void LevelSelection::on_start() {
+    if (AdManager::_Instance) {
+        AdManager::_Instance->ShowInterstitial();
+    } else {
+        log("no ad manager");
+    }
+    hide(previousButton);
+    panelCounter = 0;
+    ProgressStore& store = store_of(engine());
+    if (store.read(keys::kMusic) == 1) {
+        mute_own_music(*this, true);
+    }
+    int unlock = store.read(keys::kUnlock);
+    log("unlock: " + std::to_string(unlock));
+    for (int i = 0; i < static_cast<int>(Unlock.size()) && i < unlock; ++i) {
+        hide(Unlock[static_cast<size_t>(i)]);
+    }
+}
+
+void LevelSelection::on_update() {
+    // A held key: the dialog comes back every frame until the key is let go.
+    if (engine().input().held("escape")) {
+        show(exit);
+    }
+}
+
+void LevelSelection::NextPanel() {
+    panelCounter = panelCounter < kLastPage ? panelCounter + 1 : 0;
+    show_page(true);
+}
+
+void LevelSelection::PreviousPanel() {
+    panelCounter = panelCounter < kLastPage + 1 ? panelCounter - 1 : 0;
+    show_page(false);
+}
+
+void LevelSelection::show_page(bool previous_arrow_on_first_page) {
+    if (panelCounter < 0 || panelCounter > kLastPage) {
+        return;  // off the pages: the screen stays as it is
+    }
+    const ObjectRef* pages[] = {&p1, &p2, &p3, &p4, &p5, &p6};
+    for (int i = 0; i <= kLastPage; ++i) {
+        set_shown(*pages[i], i == panelCounter);
+    }
+    set_shown(previousButton, panelCounter > 0 || previous_arrow_on_first_page);
+    set_shown(nextButton, panelCounter < kLastPage);
+}
+
+void LevelSelection::LevelLockOk() {
+    hide(levellockok);
+}
+
+void LevelSelection::backBtn() {
+    load_scene(names::scenes::kVehicleSelection);
+}
+
+void LevelSelection::BackButton() {
+    load_scene(names::scenes::kVehicleSelectionSpaced);
+}
+
+void LevelSelection::exitYes() {
+    engine().subsystem<App>().quit();
+}
+
+void LevelSelection::exitNo() {
+    hide(exit);
+}
+
+void GetButtonName::GetName() {
+    std::optional<int32_t> n = parse_decimal(object().name());
+    if (!n) {
+        log("level button '" + object().name() + "': its name is not a level number");
+        return;
+    }
+    ProgressStore& store = store_of(engine());
+    if (*n == 1 || store.read(keys::kUnlock) >= *n) {
+        store.write(keys::kLevelno, *n);
+        show(Loading);
+        load_scene(names::scenes::kGameplayLower);
+    }
+}
+
+void GetButtonName::LevelLockOk() {
+    hide(levellock);
+}
+
+void register_level_select(ComponentRegistry& registry) {
+    registry.add<LevelSelection>("LevelSelection")
+        .field("Unlock", &LevelSelection::Unlock)
+        .field("levellockok", &LevelSelection::levellockok)
+        .field("exit", &LevelSelection::exit)
+        .field("p1", &LevelSelection::p1)
+        .field("p2", &LevelSelection::p2)
+        .field("p3", &LevelSelection::p3)
+        .field("p4", &LevelSelection::p4)
+        .field("p5", &LevelSelection::p5)
+        .field("p6", &LevelSelection::p6)
+        .field("nextButton", &LevelSelection::nextButton)
+        .field("previousButton", &LevelSelection::previousButton)
+        .operation("NextPanel", &LevelSelection::NextPanel)
+        .operation("PreviousPanel", &LevelSelection::PreviousPanel)
+        .operation("LevelLockOk", &LevelSelection::LevelLockOk)
+        .operation("backBtn", &LevelSelection::backBtn)
+        .operation("BackButton", &LevelSelection::BackButton)
+        .operation("exitYes", &LevelSelection::exitYes)
+        .operation("exitNo", &LevelSelection::exitNo);
+    registry.add<GetButtonName>("GetButtonName")
+        .field("levellock", &GetButtonName::levellock)
+        .field("Loading", &GetButtonName::Loading)
+        .operation("GetName", &GetButtonName::GetName)
+        .operation("LevelLockOk", &GetButtonName::LevelLockOk);
+}
+
+}  // namespace curbside

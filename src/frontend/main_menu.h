@@ -1,0 +1,61 @@
+// The main menu: start, music and car-sound toggles, steering mode, store pages, feedback
+// mail, rewarded coins and quit. Its seven elements move to their markers when it opens.
+#pragma once
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/component_registry.h"
+
+namespace curbside {
+
+class MainMenus : public Component {
+  public:
+    ObjectRef SettingDialog;
+    ObjectRef soundoffbtn;
+    ObjectRef soundonbtn;
+    ObjectRef musicoffbtn;
+    ObjectRef musiconbtn;
+    ObjectRef QuitDialog;
+    ObjectRef ControlDia;
+    ObjectRef mainmenue;
+    ObjectRef settings, read_button, more_games, rateus, playbutton, morecoins, game_title;
+    ObjectRef settingspos, read_buttonpos, more_gamespos, rateuspos, playbuttonpos, morecoinspos,
+        game_titlepos;
+
+    void Play();
+    void Setting();
+    void SettingBack();
+    void SoundOn();
+    void SoundOff();
+    void MusicOn();
+    void MusicOff();
+    void controllbtn();
+    void steering();
+    void UIButton();
+    void Tilte();
+    void Quit();
+    void QuitYes();
+    void QuitNo();
+    void MoreGames();
+    void rateUs();
+    void FBPage();
+    void EmailUs();
+    void Rewarded_ads();
+    void animatebuttons();
+
+    // The address EmailUs opens.
+    std::string feedback_mail_address();
+
+  protected:
+    void on_start() override;
+    void on_update() override;
+
+  private:
+    std::string MyEscapeURL(const std::string& url);
+    void choose_steering(int mode);
+};
+
+void register_main_menu(ComponentRegistry& registry);
+
+}  // namespace curbside

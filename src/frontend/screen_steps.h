@@ -1,0 +1,47 @@
+// Small steps the front end's screens share: showing and hiding the objects their fields
+// hold, and reading a decimal number from a label or a name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/audio.h"
+#include "platform/component.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/object_ref.h"
+#include "state/progress_store.h"
+
+namespace curbside::front_end {
+
+// Shows or hides the object a field holds; a field that holds nothing is left alone.
+inline void set_shown(const ObjectRef& ref, bool shown) {
+    if (Object* o = ref.get()) {
+        o->set_active(shown);
+    }
+}
+inline void show(const ObjectRef& ref) {
+    set_shown(ref, true);
+}
+inline void hide(const ObjectRef& ref) {
+    set_shown(ref, false);
+}
+
+// The progress store every screen reads its keys from at the moment it needs them.
+inline ProgressStore& store_of(Engine& engine) {
+    return *engine.service<ProgressStore>();
+}
+
+// Mutes or unmutes the audio source on the component's own object (its scene's music).
+inline void mute_own_music(Component& owner, bool muted) {
+    if (auto* source = owner.object().get<AudioSource>()) {
+        source->mute = muted;
+    }
+}
+
+// A decimal integer with an optional sign, blanks around it allowed (" 350 "); nothing
+// for any other text or a value beyond 32 bits.
+std::optional<int32_t> parse_decimal(std::string_view text);
+
+}  // namespace curbside::front_end

@@ -1,0 +1,22 @@
+// The splash: its loading bar fills by a fixed step each frame, then the main menu opens.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/component_registry.h"
+
+namespace curbside {
+
+class splash : public Component {
+  public:
+    ObjectRef bar;  // a filled image
+
+  protected:
+    void on_update() override;
+
+  private:
+    float barint = 0;
+};
+
+void register_splash(ComponentRegistry& registry);
+
+}  // namespace curbside
