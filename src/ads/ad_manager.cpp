@@ -226,6 +226,7 @@ void register_ad_manager(ComponentRegistry& registry) {
     registry.add<AdManager>("AdManager")
         .field("AutoLoadBanner", &AdManager::AutoLoadBanner)
         .field("AutoLoadNetworkBanner", &AdManager::AutoLoadNetworkBanner)
+        .field("NetworkGameId", &AdManager::NetworkGameId)
         .field("zoneId", &AdManager::zoneId)
         .field("placementId", &AdManager::placementId)
         .field("NetworkTestAds", &AdManager::NetworkTestAds)
@@ -236,14 +237,6 @@ void register_ad_manager(ComponentRegistry& registry) {
         .operation("ShowBanner", &AdManager::ShowBanner)
         .operation("ShowDefaultBanner", &AdManager::ShowDefaultBanner)
         .operation("LoadNetworkAd", &AdManager::LoadNetworkAd);
-    // The game id is a text that may be absent, which the registry's plain fields cannot
-    // tell from an empty one: this setter runs only when a scene gives the field.
-    auto* type = const_cast<ComponentType*>(registry.find<AdManager>());
-    type->fields.insert(
-        type->fields.begin() + 2,
-        {"NetworkGameId", FieldKind::Text, false, [](Component& c, const FieldValue& v) {
-             static_cast<AdManager&>(c).NetworkGameId = std::get<std::string>(v);
-         }});
 }
 
 }  // namespace curbside

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -131,11 +132,19 @@ class ComponentRegistry {
             if constexpr (is_vector<V>::value) {
                 info.kind = FieldKindOf<typename V::value_type>::kind;
                 info.is_list = true;
+            } else if constexpr (is_optional<V>::value) {
+                // Stays empty unless the scene gives the field, so "absent" and "empty
+                // text" remain two different things.
+                info.kind = FieldKindOf<typename V::value_type>::kind;
             } else {
                 info.kind = FieldKindOf<V>::kind;
             }
             info.set = [member](Component& c, const FieldValue& v) {
-                static_cast<T&>(c).*member = std::get<V>(v);
+                if constexpr (is_optional<V>::value) {
+                    static_cast<T&>(c).*member = std::get<typename V::value_type>(v);
+                } else {
+                    static_cast<T&>(c).*member = std::get<V>(v);
+                }
             };
             type_.fields.push_back(std::move(info));
             return *this;
@@ -151,6 +160,10 @@ class ComponentRegistry {
         struct is_vector : std::false_type {};
         template <class E>
         struct is_vector<std::vector<E>> : std::true_type {};
+        template <class V>
+        struct is_optional : std::false_type {};
+        template <class E>
+        struct is_optional<std::optional<E>> : std::true_type {};
         ComponentType& type_;
     };
 
