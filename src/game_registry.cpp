@@ -1,6 +1,7 @@
 #include "game_registry.h"
 
 #include "devtools/tap_counter.h"
+#include "passenger/passenger_registry.h"
 #include "platform/component_registry.h"
 #include "platform/platform_components.h"
 #include "script/script_runner.h"
@@ -15,6 +16,7 @@ void register_all_components(ComponentRegistry& registry) {
     // the parking run
     // the front end and ads
     // the passenger run and the race
+    register_passenger_components(registry);
 }
 
 void register_game_script_commands(ScriptRunner& runner) {
@@ -23,6 +25,7 @@ void register_game_script_commands(ScriptRunner& runner) {
     // the parking run
     // the front end and ads
     // the passenger run and the race
+    register_passenger_script_commands(runner);
     (void)runner;
 }
 

@@ -1,0 +1,101 @@
+#include "passenger/passenger_car.h"
+
+#include "passenger/dashboard_speed.h"
+#include "passenger/passenger_hud.h"
+#include "passenger/route_spawner.h"
+#include "passenger/run_support.h"
+#include "platform/component_registry.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "state/keys.h"
+#include "state/names.h"
+#include "state/progress_store.h"
+
+namespace curbside {
+
+void PlayerContoler::on_start() {
+    if (progress(*this).read(keys::kSound) == 1) {
+        carsound();
+    }
+    apply_steering_mode();
+    if (Object* healthbar = find_named(names::objects::kHealthbar)) {
+        bar = healthbar;
+        imagebar = healthbar->get<Image>();
+    }
+    // The traffic spawner rides along with the car, keeping its offset.
+    if (Object* spawner = find_with_tag(names::tags::kTraficSpawner)) {
+        spawner->set_parent(&object(), true);
+    }
+}
+
+void PlayerContoler::carsoundOn() {}
+
+void PlayerContoler::carsound() {}
+
+void PlayerContoler::apply_steering_mode() {}
+
+void PlayerContoler::on_collision_enter(const Contact& contact) {
+    if (!contact.other || !contact.other->compare_tag(names::tags::kTrafficCar)) {
+        return;
+    }
+    barint -= kTrafficDamage;
+    if (bar.get() && imagebar) {
+        imagebar->fill = barint;
+    }
+    SlowMotion();
+}
+
+void PlayerContoler::SlowMotion() {
+    if (barint <= 0) {
+        if (UIManager* hud = passenger_hud(engine())) {
+            hud->GameOverDialogss();
+        }
+    }
+}
+
+void PlayerContoler::on_trigger_stay(const Contact& contact) {
+    Object* spot = contact.other_collider;
+    if (!spot || !spot->compare_tag(names::tags::kParkingPos) || spot->destroy_pending()) {
+        return;  // a spot already used this frame delivers nothing more
+    }
+    std::optional<float> speed_kmh = dashboard_speed(engine());
+    if (!speed_kmh || *speed_kmh > kStoppedKmh) {
+        return;
+    }
+    UIManager::timercheck = false;
+    ++counter;
+    destroy(spot);
+    if (UIManager* hud = passenger_hud(engine())) {
+        hud->ChacterDrop();
+    }
+    // The passenger just created is the newest one: an earlier one may still be walking off.
+    std::vector<Object*> delivered = find_all_with_tag(names::tags::kCharactor);
+    Object* exit_point = find_with_tag(names::tags::kPassenger);
+    if (!delivered.empty() && exit_point) {
+        delivered.back()->set_position(exit_point->position());
+    }
+    if (counter == progress(*this).read(keys::kLevelno)) {
+        invoke("Lcomplete", 2.0);
+        return;
+    }
+    if (Object* camera = find_with_tag(names::tags::kMainCamera)) {
+        if (auto* spawner = camera->get<VehicleHandler>()) {
+            spawner->createLevel();
+        }
+    }
+}
+
+void PlayerContoler::Lcomplete() {
+    if (UIManager* hud = passenger_hud(engine())) {
+        hud->CompletedDia();
+    }
+}
+
+void register_passenger_car(ComponentRegistry& registry) {
+    registry.add<PlayerContoler>("PlayerContoler")
+        .operation("carsoundOn", &PlayerContoler::carsoundOn)
+        .operation("carsound", &PlayerContoler::carsound)
+        .operation("Lcomplete", &PlayerContoler::Lcomplete);
+}
+
+}  // namespace curbside

@@ -1,0 +1,31 @@
+#include "passenger/passenger_registry.h"
+
+#include "passenger/dropped_passenger.h"
+#include "passenger/environment_choice.h"
+#include "passenger/finish_line.h"
+#include "passenger/passenger_car.h"
+#include "passenger/passenger_hud.h"
+#include "passenger/race_environment.h"
+#include "passenger/route_spawner.h"
+#include "passenger/waiting_passenger.h"
+#include "platform/component_registry.h"
+#include "script/script_runner.h"
+
+namespace curbside {
+
+void register_passenger_components(ComponentRegistry& registry) {
+    register_passenger_hud(registry);
+    register_waiting_passenger(registry);
+    register_passenger_car(registry);
+    register_dropped_passenger(registry);
+    register_route_spawner(registry);
+    register_environment_choice(registry);
+    register_race_environment(registry);
+    register_finish_line(registry);
+}
+
+void register_passenger_script_commands(ScriptRunner& runner) {
+    (void)runner;
+}
+
+}  // namespace curbside
