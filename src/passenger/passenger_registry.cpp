@@ -7,6 +7,7 @@
 #include "passenger/passenger_hud.h"
 #include "passenger/race_environment.h"
 #include "passenger/route_spawner.h"
+#include "passenger/traffic.h"
 #include "passenger/waiting_passenger.h"
 #include "platform/component_registry.h"
 #include "script/script_runner.h"
@@ -22,6 +23,7 @@ void register_passenger_components(ComponentRegistry& registry) {
     register_environment_choice(registry);
     register_race_environment(registry);
     register_finish_line(registry);
+    register_traffic(registry);
 }
 
 void register_passenger_script_commands(ScriptRunner& runner) {
