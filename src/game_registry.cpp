@@ -4,6 +4,8 @@
 #include "passenger/passenger_registry.h"
 #include "platform/component_registry.h"
 #include "platform/platform_components.h"
+#include "platform/presentation_components.h"
+#include "script/presentation_commands.h"
 #include "script/script_runner.h"
 
 namespace curbside {
@@ -13,6 +15,7 @@ void register_all_components(ComponentRegistry& registry) {
     register_tap_counter(registry);
     // physics and the car
     // presentation
+    register_presentation_components(registry);
     // the parking run
     // the front end and ads
     // the passenger run and the race
@@ -22,6 +25,7 @@ void register_all_components(ComponentRegistry& registry) {
 void register_game_script_commands(ScriptRunner& runner) {
     // physics and the car
     // presentation
+    register_presentation_commands(runner);
     // the parking run
     // the front end and ads
     // the passenger run and the race
