@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/driving_controls.h"
 #include "platform/engine.h"
 #include "platform/vehicle_interface.h"
 #include "state/names.h"
@@ -13,10 +14,8 @@ std::optional<float> dashboard_speed(Engine& engine) {
     if (!car) {
         return std::nullopt;
     }
-    for (const auto& c : car->components()) {
-        if (auto* vehicle = dynamic_cast<const DrivenVehicle*>(c.get())) {
-            return std::fabs(vehicle->speed_kmh());
-        }
+    if (const DrivenVehicle* vehicle = driven_vehicle_of(*car)) {
+        return std::fabs(vehicle->speed_kmh());
     }
     return std::nullopt;
 }

@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/animation.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/object.h"
+#include "platform/render.h"
 #include "platform/ui.h"
+#include "state/keys.h"
 #include "state/progress_store.h"
 
 namespace curbside {
@@ -39,13 +43,32 @@ void set_label(const ObjectRef& label, const std::string& text) {
     }
 }
 
-void pause_all_audio(const Component&) {}
-void resume_all_audio(const Component&) {}
-void mute_own_music_if_off(const Component&) {}
+void pause_all_audio(const Component& asker) {
+    asker.engine().subsystem<AudioSystem>().set_paused(true);
+}
 
-void set_sky(const Component&, const std::string&) {}
+void resume_all_audio(const Component& asker) {
+    asker.engine().subsystem<AudioSystem>().set_paused(false);
+}
 
-void set_animator_bool(Object&, std::string_view, bool) {}
+void mute_own_music_if_off(const Component& asker) {
+    if (progress(asker).read(keys::kMusic) != 1) {
+        return;
+    }
+    if (auto* music = asker.object().get<AudioSource>()) {
+        music->mute = true;
+    }
+}
+
+void set_sky(const Component& asker, const std::string& sky_name) {
+    set_scene_sky(asker.engine(), sky_name);
+}
+
+void set_animator_bool(Object& object, std::string_view parameter, bool value) {
+    if (auto* animator = object.get<Animator>()) {
+        animator->set_bool(parameter, value);
+    }
+}
 
 void walk_towards(Object& walker, const Object& target, float step) {
     Vec3 from = walker.position();

@@ -41,6 +41,7 @@ TEST_F(DroppedPassengerTest, TheScoreAnimationShowsForTwoSeconds) {
 
 TEST_F(DroppedPassengerTest, ItWalksToItsDestinationAndLeavesWithTheMarker) {
     Vec3 start = dropped().position();
+    EXPECT_EQ(moves("Dropped2"), "Move=1 MoveFalse=0");
     t.seconds(1);
     EXPECT_NEAR(distance(start, dropped().position()), 2.0f, 0.05f);
     contact(dropped(), *named("Destination"), Hook::TriggerEnter);
@@ -54,10 +55,12 @@ TEST_F(DroppedPassengerTest, ACarPushingAgainstItHoldsItUntilItBacksOff) {
     set_speed(19.99f);
     contact(dropped(), car(), Hook::CollisionEnter);
     Vec3 held = dropped().position();
+    EXPECT_EQ(moves("Dropped2"), "Move=0 MoveFalse=1");
     t.seconds(1);
     EXPECT_EQ(dropped().position(), held);
     EXPECT_FALSE(shown("GameOverDialog"));
     contact(dropped(), car(), Hook::CollisionExit);
+    EXPECT_EQ(moves("Dropped2"), "Move=1 MoveFalse=0");
     t.seconds(1);
     EXPECT_NEAR(distance(held, dropped().position()), 2.0f, 0.05f) << "it walks on from there";
 }

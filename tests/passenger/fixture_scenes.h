@@ -14,7 +14,8 @@ inline constexpr const char* kStandInCar = R"(
 // One route segment: a waiting passenger, its pick-up marker, drop-off and destination.
 inline constexpr const char* kOneSegment = R"(
   {"name": "Vorrik", "position": [0, 0, 10],
-   "components": [{"type": "Charactorcon", "fields": {"speed": 2}}]},
+   "components": [{"type": "Charactorcon", "fields": {"speed": 2}},
+                  {"type": "Animator", "fields": {"parameters": ["Move", "MoveFalse"]}}]},
   {"name": "SpotPoint", "position": [0, 0, 10]},
   {"name": "Dropoff", "tag": "ParkingPos", "position": [0, 0, 100]},
   {"name": "Destination", "tag": "DestionTarget", "position": [10, 0, 100]})";

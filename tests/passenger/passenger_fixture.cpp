@@ -1,11 +1,15 @@
 #include "passenger/passenger_fixture.h"
 
 #include "passenger/passenger_registry.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/presentation_components.h"
 #include "platform/ui.h"
 
 namespace curbside::test {
 
 PassengerWorld::PassengerWorld() : store_(ProgressStore::in_memory()) {
+    register_presentation_components(engine().components());
     register_passenger_components(engine().components());
     engine().components().add<StandInCar>("StandInCar").field("kmh", &StandInCar::kmh);
     engine().provide<ProgressStore>(store_.get());
@@ -16,7 +20,8 @@ PassengerWorld::PassengerWorld() : store_(ProgressStore::in_memory()) {
         std::string n = name;
         t.write_template("dropped" + n, R"({"format": 1, "root": {"name": "Dropped)" + n +
                                             R"(", "tag": "Charactor", "position": [0, 0, 40],
-            "components": [{"type": "CharactorDrop", "fields": {"speed": 2}}]}})");
+            "components": [{"type": "CharactorDrop", "fields": {"speed": 2}},
+              {"type": "Animator", "fields": {"parameters": ["Move", "MoveFalse"]}}]}})");
     }
 }
 
@@ -61,6 +66,20 @@ void PassengerWorld::contact(Object& receiver, Object& other, Hook hook) {
     }
 }
 
+std::string PassengerWorld::moves(std::string_view name) {
+    Object* o = named(name);
+    auto* animator = o ? o->get<Animator>() : nullptr;
+    if (!animator) {
+        return "<no animator on " + std::string(name) + ">";
+    }
+    return std::string("Move=") + (animator->get_bool("Move") ? "1" : "0") +
+           " MoveFalse=" + (animator->get_bool("MoveFalse") ? "1" : "0");
+}
+
+bool PassengerWorld::audio_paused() {
+    return engine().subsystem<AudioSystem>().paused();
+}
+
 void PassengerWorld::set_speed(float kmh) {
     Object* car = t.scene().find_with_tag("Player");
     ASSERT_NE(car, nullptr);
@@ -70,6 +89,7 @@ void PassengerWorld::set_speed(float kmh) {
 void PassengerWorld::load_run(const std::string& extra_objects) {
     std::string hud = R"({"format": 1, "objects": [
       {"id": "canvas", "name": "DrivingCanvas", "tag": "CanvasUI", "components": [
+        {"type": "AudioSource", "fields": {"clip": "music", "loop": true}},
         {"type": "UIManager", "fields": {
           "CompleteDialog": {"ref": "canvas/CompleteDialog"},
           "Timer": {"ref": "canvas/Timer"},

@@ -40,6 +40,9 @@ class PassengerWorld : public ::testing::Test {
     bool shown(std::string_view name) { return named(name) != nullptr; }
     std::string text(std::string_view name);
     UIManager& hud();
+    // The passenger's animator parameters: "Move=1 MoveFalse=0".
+    std::string moves(std::string_view name);
+    bool audio_paused();
 
     // Tells every running component of `receiver` about a contact with `other`.
     void contact(Object& receiver, Object& other, Hook hook);

@@ -1,6 +1,7 @@
 // The passenger HUD: the countdown and its rounding, the timeout, the completion dialog's
 // payment and unlock rule, the next-level wrap and the pause.
 #include "passenger/passenger_fixture.h"
+#include "platform/audio.h"
 #include "state/keys.h"
 
 namespace curbside::test {
@@ -22,9 +23,18 @@ TEST_F(PassengerHudTest, StartZeroesTheRunAndTurnsTheCountdownOff) {
     EXPECT_EQ(store().read(keys::kPassengerPic), 0);
     EXPECT_FALSE(UIManager::timercheck);
     EXPECT_EQ(engine().clock().time_scale(), 1);
+    EXPECT_FALSE(audio_paused());
     t.seconds(5);
     EXPECT_EQ(text("Timer"), "");
     EXPECT_FALSE(shown("GameOver"));
+}
+
+TEST_F(PassengerHudTest, TheMusicSettingMutesTheScenesMusic) {
+    for (int music : {0, 1}) {
+        store().write(keys::kMusic, music);
+        load_run("");
+        EXPECT_EQ(named("DrivingCanvas")->get<AudioSource>()->mute, music == 1);
+    }
 }
 
 struct RoundingCase {
@@ -58,10 +68,12 @@ TEST_F(PassengerHudTest, CountdownRunsInGameTimeAndTimesOutStoppingTime) {
     EXPECT_EQ(text("Timer"), "90 s");
     hud().pause();
     EXPECT_TRUE(shown("PauseDialog"));
+    EXPECT_TRUE(audio_paused());
     t.seconds(30);
     EXPECT_EQ(text("Timer"), "90 s") << "the pause freezes the countdown";
     hud().Resume();
     EXPECT_FALSE(shown("PauseDialog"));
+    EXPECT_FALSE(audio_paused());
     EXPECT_EQ(engine().clock().time_scale(), 1);
     t.seconds(89);
     EXPECT_EQ(text("Timer"), "1 s");
@@ -95,6 +107,7 @@ TEST_F(PassengerHudTest, CompletionPaysTheScoreAndAppliesTheUnlockRule) {
         EXPECT_EQ(text("Scorecount"), "150");
         EXPECT_EQ(text("CompletedTime"), "3");
         EXPECT_EQ(engine().clock().time_scale(), 0);
+        EXPECT_TRUE(audio_paused());
     }
 }
 

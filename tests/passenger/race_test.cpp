@@ -5,6 +5,7 @@
 #include "passenger/finish_line.h"
 #include "passenger/passenger_fixture.h"
 #include "passenger/race_environment.h"
+#include "platform/render.h"
 #include "state/keys.h"
 
 namespace curbside::test {
@@ -13,6 +14,10 @@ namespace {
 class RaceTest : public PassengerWorld {
   protected:
     void SetUp() override {
+        t.write_template("../materials", R"({"format": 1, "skies": {
+          "sunset": {"top": [0.3, 0.2, 0.5], "horizon": [1, 0.6, 0.3]},
+          "scene": {"top": [0.2, 0.4, 0.8]},
+          "snow": {"top": [0.7, 0.75, 0.8], "horizon": [0.95, 0.95, 0.97]}}})");
         t.write_template("race/sunset", R"({"format": 1, "root": {"name": "SunsetScenery"}})");
         t.write_template("race/snow", R"({"format": 1, "root": {"name": "SnowScenery"}})");
         for (int k = 0; k <= 6; ++k) {
@@ -34,6 +39,7 @@ class RaceTest : public PassengerWorld {
               "Snowenviroment": {"template": "race/snow"},
               "snowfalling": {"ref": "dresser/Snowfall"}}}],
            "children": [{"name": "Snowfall", "active": false}]},
+          {"name": "SceneSky", "components": [{"type": "Sky", "fields": {"material": "scene"}}]},
           {"name": "FinishLine", "components": [{"type": "FinishLine"}]},
           {"name": "Rival", "tag": "EnemyVehicle"})");
     }
@@ -43,17 +49,21 @@ TEST_F(RaceTest, LevelskinDressesTheSceneAsSunsetOrSnow) {
     struct Case {
         int skin;
         bool sunset, snow, snowfall;
+        const char* sky;
     };
-    const Case cases[] = {{1, true, false, false},
-                          {2, false, true, true},
-                          {0, false, false, false},
-                          {3, false, false, false}};
+    const Case cases[] = {{1, true, false, false, "sunset"},
+                          {2, false, true, true, "snow"},
+                          {0, false, false, false, "scene"},
+                          {3, false, false, false, "scene"}};
     for (const Case& c : cases) {
         store().write(keys::kLevelskin, c.skin);
         load_race();
         EXPECT_EQ(shown("SunsetScenery"), c.sunset) << c.skin;
         EXPECT_EQ(shown("SnowScenery"), c.snow) << c.skin;
         EXPECT_EQ(shown("Snowfall"), c.snowfall) << c.skin;
+        Sky* sky = engine().subsystem<RenderWorld>().scene_sky();
+        ASSERT_NE(sky, nullptr);
+        EXPECT_EQ(sky->material, c.sky) << c.skin;
     }
 }
 

@@ -60,15 +60,19 @@ TEST_F(WaitingPassengerTest, TheCountdownHoldsAtOneHundredWhileTheCarWaitsInTheZ
 TEST_F(WaitingPassengerTest, TheWalkStopsWhenTheCarLeavesAndResumesTowardsItsNewPlace) {
     set_speed(0);
     Vec3 start = passenger().position();
+    EXPECT_EQ(moves("Vorrik"), "Move=0 MoveFalse=0");
     contact(passenger(), car(), Hook::TriggerStay);
+    EXPECT_EQ(moves("Vorrik"), "Move=1 MoveFalse=0");
     t.seconds(1);
     Vec3 walked = passenger().position();
     EXPECT_NEAR(distance(start, walked), 2.0f, 0.05f) << "2 units a second";
     contact(passenger(), car(), Hook::TriggerExit);
+    EXPECT_EQ(moves("Vorrik"), "Move=0 MoveFalse=1");
     t.seconds(1);
     EXPECT_EQ(passenger().position(), walked) << "it stands where it was";
     car().set_position({walked.x, 0, walked.z - 3});
     contact(passenger(), car(), Hook::TriggerStay);
+    EXPECT_EQ(moves("Vorrik"), "Move=1 MoveFalse=1") << "calling leaves MoveFalse as it was";
     t.seconds(5);
     EXPECT_LT(distance(passenger().position(), car().position()), 1e-3f);
 }
