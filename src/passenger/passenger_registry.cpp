@@ -3,8 +3,10 @@
 #include "passenger/dropped_passenger.h"
 #include "passenger/environment_choice.h"
 #include "passenger/finish_line.h"
+#include "passenger/guidance.h"
 #include "passenger/passenger_car.h"
 #include "passenger/passenger_hud.h"
+#include "passenger/passenger_levels.h"
 #include "passenger/race_environment.h"
 #include "passenger/route_spawner.h"
 #include "passenger/traffic.h"
@@ -24,6 +26,8 @@ void register_passenger_components(ComponentRegistry& registry) {
     register_race_environment(registry);
     register_finish_line(registry);
     register_traffic(registry);
+    register_guidance(registry);
+    register_passenger_levels(registry);
 }
 
 void register_passenger_script_commands(ScriptRunner& runner) {
