@@ -3,6 +3,7 @@
 #include "devtools/tap_counter.h"
 #include "passenger/passenger_registry.h"
 #include "platform/component_registry.h"
+#include "platform/physics.h"
 #include "platform/platform_components.h"
 #include "platform/presentation_components.h"
 #include "script/presentation_commands.h"
@@ -14,6 +15,7 @@ void register_all_components(ComponentRegistry& registry) {
     register_platform_components(registry);
     register_tap_counter(registry);
     // physics and the car
+    register_physics_components(registry);
     // presentation
     register_presentation_components(registry);
     // the parking run
