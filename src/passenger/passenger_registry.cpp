@@ -8,7 +8,9 @@
 #include "passenger/passenger_hud.h"
 #include "passenger/passenger_levels.h"
 #include "passenger/race_environment.h"
+#include "passenger/rival_racer.h"
 #include "passenger/route_spawner.h"
+#include "passenger/snowfall.h"
 #include "passenger/traffic.h"
 #include "passenger/waiting_passenger.h"
 #include "platform/component_registry.h"
@@ -28,6 +30,8 @@ void register_passenger_components(ComponentRegistry& registry) {
     register_traffic(registry);
     register_guidance(registry);
     register_passenger_levels(registry);
+    register_rival_racer(registry);
+    register_snowfall(registry);
 }
 
 void register_passenger_script_commands(ScriptRunner& runner) {
