@@ -129,8 +129,10 @@ void TrafficDriver::on_update() {
             yaw_known_ = true;
         }
         float turn = std::clamp(yaw_difference(yaw_, wanted_yaw), -turnRate * dt, turnRate * dt);
-        yaw_ += turn;
-        object().set_rotation(Quat::from_euler_degrees({0, yaw_, 0}));
+        if (std::fabs(turn) > 1e-4f) {
+            yaw_ += turn;
+            object().set_rotation(Quat::from_axis_angle(Vec3::up(), deg_to_rad(yaw_)));
+        }
     }
     object().set_position(move_towards(here, target->position(), speed_ * dt));
 }
