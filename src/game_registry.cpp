@@ -6,6 +6,8 @@
 #include "platform/physics.h"
 #include "platform/platform_components.h"
 #include "platform/presentation_components.h"
+#include "platform/vehicle.h"
+#include "script/physics_commands.h"
 #include "script/presentation_commands.h"
 #include "script/script_runner.h"
 
@@ -16,6 +18,7 @@ void register_all_components(ComponentRegistry& registry) {
     register_tap_counter(registry);
     // physics and the car
     register_physics_components(registry);
+    register_vehicle_components(registry);
     // presentation
     register_presentation_components(registry);
     // the parking run
@@ -26,6 +29,7 @@ void register_all_components(ComponentRegistry& registry) {
 
 void register_game_script_commands(ScriptRunner& runner) {
     // physics and the car
+    register_physics_commands(runner);
     // presentation
     register_presentation_commands(runner);
     // the parking run

@@ -213,37 +213,28 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     btVector3 from = to_bt(origin);
     btVector3 to = to_bt(origin + dir * max_distance);
 
-    struct Closest : btCollisionWorld::ClosestRayResultCallback {
-        Closest(const btVector3& a, const btVector3& b, bool triggers)
-            : ClosestRayResultCallback(a, b), with_triggers(triggers) {}
-        bool with_triggers;
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
-                                 bool normal_in_world) override {
-            if (!with_triggers && !r.m_collisionObject->hasContactResponse()) {
-                return m_closestHitFraction;
-            }
-            return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
-        }
-    } callback(from, to, include_triggers);
-    impl_->world->rayTest(from, to, callback);
-    if (!callback.hasHit()) {
+    RayHit found =
+        cast_ray(*impl_->world, from, to, [include_triggers](const btCollisionObject& o) {
+            return include_triggers || o.hasContactResponse();
+        });
+    if (!found.object) {
         return std::nullopt;
     }
     RaycastHit hit;
-    const btCollisionObject* hit_object = callback.m_collisionObject;
+    const btCollisionObject* hit_object = found.object;
     if (hit_object->getUserIndex() == static_cast<int>(RecordKind::Body)) {
         auto* body = static_cast<PhysicsBody*>(hit_object->getUserPointer());
         hit.object = &body->object();
-        // A ray does not say which child it hit; the body's first solid stands for them.
-        hit.collider = body->solids.empty() ? hit.object : &body->solids.front()->object();
+        PhysicsCollider* child = body->collider_at(found.child);
+        hit.collider = child ? &child->object() : hit.object;
     } else {
         auto* collider = static_cast<PhysicsCollider*>(hit_object->getUserPointer());
         hit.object = &collider->owner_object();
         hit.collider = &collider->object();
     }
-    hit.point = from_bt(callback.m_hitPointWorld);
-    hit.normal = from_bt(callback.m_hitNormalWorld);
-    hit.distance = static_cast<float>(callback.m_closestHitFraction) * max_distance;
+    hit.point = from_bt(from.lerp(to, found.fraction));
+    hit.normal = from_bt(found.normal);
+    hit.distance = static_cast<float>(found.fraction) * max_distance;
     return hit;
 }
 

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/object_ref.h"
@@ -209,9 +210,36 @@ class PhysicsWorld::Impl {
     void sync_action(PhysicsBody& b);
 };
 
+// The first hit of a ray. Bullet's own ray test strays by centimetres on a large box (the
+// convex cast converges relative to the shape's size), which a wheel on a 400 m road feels, so
+// boxes are hit exactly here and other shapes through Bullet.
+struct RayHit {
+    const btCollisionObject* object = nullptr;
+    int child = -1;  // the compound child that was hit, or -1
+    btScalar fraction = 1;
+    btVector3 normal{0, 1, 0};
+};
+template <class Accept>
+RayHit cast_ray(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                Accept&& accept);
+RayHit cast_ray_filtered(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                         bool (*accept)(const btCollisionObject&, const void*),
+                         const void* context);
+
 // Builds the Bullet shape of a collider at the given world scale.
 std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& spec, Vec3 scale);
 // The pose of a collider's shape in the world: its object's pose moved by its centre.
 btTransform collider_pose(const Collider& c);
+
+template <class Accept>
+RayHit cast_ray(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                Accept&& accept) {
+    return cast_ray_filtered(
+        world, from, to,
+        [](const btCollisionObject& o, const void* c) {
+            return (*static_cast<const std::remove_reference_t<Accept>*>(c))(o);
+        },
+        &accept);
+}
 
 }  // namespace curbside

@@ -5,7 +5,8 @@
 namespace curbside {
 
 // One frame's driving input, whatever its source (keyboard, gamepad, on-screen controls,
-// tilt). Throttle and brake 0..1, steer -1 (left) .. 1 (right).
+// tilt). Throttle -1..1 (below 0 reverses, braking first while the car still rolls
+// forward), brake 0..1, steer -1 (left) .. 1 (right).
 struct DrivingInput {
     float throttle = 0;
     float brake = 0;
