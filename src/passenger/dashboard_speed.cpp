@@ -2,22 +2,19 @@
 
 #include <cmath>
 
-#include "platform/driving_controls.h"
 #include "platform/engine.h"
-#include "platform/vehicle_interface.h"
+#include "platform/vehicle.h"
 #include "state/names.h"
 
 namespace curbside {
 
 std::optional<float> dashboard_speed(Engine& engine) {
-    Object* car = engine.scene().find_with_tag(names::tags::kPlayer);
-    if (!car) {
+    Object* canvas = engine.scene().find_with_tag(names::tags::kCanvasUi);
+    auto* dashboard = canvas ? canvas->get<Dashboard>() : nullptr;
+    if (!dashboard || !dashboard->vehicle()) {
         return std::nullopt;
     }
-    if (const DrivenVehicle* vehicle = driven_vehicle_of(*car)) {
-        return std::fabs(vehicle->speed_kmh());
-    }
-    return std::nullopt;
+    return std::fabs(dashboard->speed_kmh());
 }
 
 }  // namespace curbside

@@ -7,6 +7,7 @@
 #include "platform/component_registry.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "platform/vehicle.h"
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_store.h"
@@ -28,11 +29,46 @@ void PlayerContoler::on_start() {
     }
 }
 
-void PlayerContoler::carsoundOn() {}
+namespace {
 
-void PlayerContoler::carsound() {}
+// The car sound profile the passenger car shares with the parking car.
+constexpr CarSoundLimits kCarSoundProfile{0.44f, 1.57f, 0.05f, 0.51f, 0.3f,
+                                          0.2f,  0.59f, 0.25f, 0.2f};
 
-void PlayerContoler::apply_steering_mode() {}
+}  // namespace
+
+void PlayerContoler::carsoundOn() {
+    if (auto* car = object().get<CarController>()) {
+        car->set_sound_limits(kCarSoundProfile);
+    }
+}
+
+void PlayerContoler::carsound() {
+    if (auto* car = object().get<CarController>()) {
+        car->set_sound_limits(CarSoundLimits{});
+    }
+}
+
+void PlayerContoler::apply_steering_mode() {
+    auto* car = object().get<CarController>();
+    if (!car) {
+        return;
+    }
+    // The passenger car's own mapping: 0 tilts, 1 steers by buttons, 2 by the wheel.
+    switch (progress(*this).read(keys::kVehicleController)) {
+        case 0:
+            car->set_steering_switches(true, false);
+            break;
+        case 1:
+            car->set_steering_switches(false, false);
+            break;
+        case 2:
+            car->set_steering_switches(false, true);
+            break;
+        default:
+            break;  // left as the car has it
+    }
+}
 
 void PlayerContoler::on_collision_enter(const Contact& contact) {
     if (!contact.other || !contact.other->compare_tag(names::tags::kTrafficCar)) {

@@ -11,7 +11,8 @@ namespace {
 class DroppedPassengerTest : public PassengerWorld {
   protected:
     void SetUp() override {
-        load_run(R"({"name": "Car", "tag": "Player", "components": [{"type": "StandInCar"}]},
+        load_run(
+            R"({"name": "Car", "tag": "Player", "components": [{"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "BoxCollider", "fields": {"size": [1.8, 1, 4]}}, {"type": "CarController"}]},
                     {"name": "Destination", "tag": "DestionTarget", "position": [0, 0, 10]})");
         UIManager::charactorname = "Tamsel";
         hud().ChacterDrop();

@@ -5,10 +5,10 @@
 
 namespace curbside::test {
 
-// The player's car: a stand-in vehicle with the passenger car's component and its drop point.
-inline constexpr const char* kStandInCar = R"(
+// The player's car: a body, the driving controller, the passenger car and its drop point.
+inline constexpr const char* kPlayerCar = R"(
   {"name": "Car", "tag": "Player", "position": [0, 0, 0], "components": [
-     {"type": "StandInCar"}, {"type": "PlayerContoler"}],
+     {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "BoxCollider", "fields": {"size": [1.8, 1, 4]}}, {"type": "CarController"}, {"type": "PlayerContoler"}],
    "children": [{"name": "DropPoint", "tag": "Passenger", "position": [2, 0, 0]}]})";
 
 // One route segment: a waiting passenger, its pick-up marker, drop-off and destination.

@@ -13,7 +13,7 @@ class GuidanceTest : public PassengerWorld {
   protected:
     void SetUp() override {
         load_run(R"(
-          {"name": "Car", "tag": "Player", "components": [{"type": "StandInCar"}]},
+          {"name": "Car", "tag": "Player", "components": [{"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "BoxCollider", "fields": {"size": [1.8, 1, 4]}}, {"type": "CarController"}]},
           {"id": "guide", "name": "Guide", "components": [{"type": "RouteGuide", "fields": {
              "arrow": {"ref": "guide/Arrow"}, "label": {"ref": "guide/Label"}}}],
            "children": [{"name": "Arrow"}, {"name": "Label", "components": [{"type": "Text"}]}]},

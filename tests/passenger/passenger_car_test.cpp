@@ -4,6 +4,7 @@
 #include "passenger/fixture_scenes.h"
 #include "passenger/passenger_fixture.h"
 #include "platform/ui.h"
+#include "platform/vehicle.h"
 #include "state/keys.h"
 
 namespace curbside::test {
@@ -14,7 +15,7 @@ class PassengerCarTest : public PassengerWorld {
     void SetUp() override {
         write_segment_templates(t);
         store().write(keys::kLevelno, 3);
-        load_run(std::string(kStandInCar) + "," + kRouteSpawner + "," + kTraffic);
+        load_run(std::string(kPlayerCar) + "," + kRouteSpawner + "," + kTraffic);
     }
     Object& car() { return *t.scene().find_with_tag("Player"); }
     PlayerContoler& controller() { return *car().get<PlayerContoler>(); }
@@ -50,8 +51,8 @@ TEST_F(PassengerCarTest, FourTrafficContactsUseUpTheHealthAndShowTheDamageDialog
     EXPECT_TRUE(shown("GameOverDialog"));
     EXPECT_EQ(engine().clock().time_scale(), 1) << "the damage dialog does not stop time";
 
+    load_run(std::string(kPlayerCar) + "," + kRouteSpawner + "," + kTraffic);
     Object& kerb = t.scene().create_object("Kerb");
-    load_run(std::string(kStandInCar) + "," + kRouteSpawner + "," + kTraffic);
     contact(car(), kerb, Hook::CollisionEnter);
     EXPECT_EQ(health_fill(), 1) << "only traffic cars count";
 }
@@ -115,6 +116,58 @@ TEST_F(PassengerCarTest, LevelThreeNeedsThreeDeliveriesEachEarlierOneAddingASegm
     EXPECT_EQ(text("Scorecount"), "150");
     EXPECT_EQ(store().read(keys::kEarning), 150);
     EXPECT_EQ(store().read(keys::kUnlock), 4);
+}
+
+}  // namespace
+}  // namespace curbside::test
+
+namespace curbside::test {
+namespace {
+
+class PassengerCarSettingsTest : public PassengerWorld {
+  protected:
+    CarController& load_car() {
+        load_run(kPlayerCar);
+        return *t.scene().find_with_tag("Player")->get<CarController>();
+    }
+};
+
+TEST_F(PassengerCarSettingsTest, SteeringFollowsThePassengerCarsOwnMapping) {
+    struct Case {
+        int setting;
+        bool tilt, wheel;
+    };
+    // The car's own switches (wheel on, tilt off) stand for any other value.
+    const Case cases[] = {{0, true, false}, {1, false, false}, {2, false, true}, {7, false, true}};
+    for (const Case& c : cases) {
+        store().write(keys::kVehicleController, c.setting);
+        CarController& car = load_car();
+        EXPECT_EQ(car.tilt_steering(), c.tilt) << c.setting;
+        EXPECT_EQ(car.steering_wheel(), c.wheel) << c.setting;
+    }
+}
+
+TEST_F(PassengerCarSettingsTest, TheSoundSettingSilencesTheCar) {
+    store().write(keys::kSound, 1);
+    CarSoundLimits silent = load_car().sound_limits();
+    EXPECT_EQ(silent.engine_pitch_max, 0);
+    EXPECT_EQ(silent.engine_volume_max, 0);
+    EXPECT_EQ(silent.crash_volume_max, 0);
+    EXPECT_EQ(silent.brake_volume_max, 0);
+
+    store().write(keys::kSound, 0);
+    CarController& car = load_car();
+    CarSoundLimits as_built = car.sound_limits();
+    EXPECT_EQ(as_built.engine_pitch_max, car.engineSoundPitchMax) << "left as the template has it";
+    auto& controller = *car.object().get<PlayerContoler>();
+    controller.carsound();
+    EXPECT_EQ(car.sound_limits().engine_volume_max, 0);
+    controller.carsoundOn();
+    CarSoundLimits on = car.sound_limits();
+    EXPECT_FLOAT_EQ(on.engine_pitch_min, 0.44f);
+    EXPECT_FLOAT_EQ(on.engine_pitch_max, 1.57f);
+    EXPECT_FLOAT_EQ(on.crash_volume_max, 0.59f);
+    EXPECT_FLOAT_EQ(on.wind_volume_max, 0.25f);
 }
 
 }  // namespace

@@ -3,15 +3,18 @@
 #include "passenger/passenger_registry.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/physics.h"
 #include "platform/presentation_components.h"
 #include "platform/ui.h"
+#include "platform/vehicle.h"
 
 namespace curbside::test {
 
 PassengerWorld::PassengerWorld() : store_(ProgressStore::in_memory()) {
+    register_physics_components(engine().components());
+    register_vehicle_components(engine().components());
     register_presentation_components(engine().components());
     register_passenger_components(engine().components());
-    engine().components().add<StandInCar>("StandInCar").field("kmh", &StandInCar::kmh);
     engine().provide<ProgressStore>(store_.get());
     UIManager::charactorname.clear();
     UIManager::leveltime = 0;
@@ -83,13 +86,15 @@ bool PassengerWorld::audio_paused() {
 void PassengerWorld::set_speed(float kmh) {
     Object* car = t.scene().find_with_tag("Player");
     ASSERT_NE(car, nullptr);
-    car->get<StandInCar>()->kmh = kmh;
+    car->get<Rigidbody>()->set_velocity(car->forward() * (kmh / 3.6f));
+    ASSERT_EQ(car->get<CarController>()->speed_kmh(), kmh);
 }
 
 void PassengerWorld::load_run(const std::string& extra_objects) {
     std::string hud = R"({"format": 1, "objects": [
       {"id": "canvas", "name": "DrivingCanvas", "tag": "CanvasUI", "components": [
         {"type": "AudioSource", "fields": {"clip": "music", "loop": true}},
+        {"type": "Dashboard"},
         {"type": "UIManager", "fields": {
           "CompleteDialog": {"ref": "canvas/CompleteDialog"},
           "Timer": {"ref": "canvas/Timer"},

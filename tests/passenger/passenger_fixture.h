@@ -1,6 +1,6 @@
 // A small passenger-run world for the component tests: the game's components, a progress
-// store in memory, a stand-in car whose speed the test sets through the vehicle interface,
-// and contacts delivered by hand as the physics world would deliver them after a step.
+// store in memory, the HUD's dashboard reading a car whose speed the test sets through its
+// body, and contacts delivered by hand as the physics world would deliver them after a step.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,22 +10,10 @@
 
 #include "passenger/passenger_hud.h"
 #include "platform/component_dispatch.h"
-#include "platform/vehicle_interface.h"
 #include "state/progress_store.h"
 #include "support/test_engine.h"
 
 namespace curbside::test {
-
-// The player's car as the passenger run sees it: a vehicle with a speed.
-class StandInCar : public Component, public DrivenVehicle {
-  public:
-    float kmh = 0;
-    void set_input(const DrivingInput&) override {}
-    bool tilt_steering() const override { return false; }
-    bool steering_wheel() const override { return false; }
-    float speed_kmh() const override { return kmh; }
-    CarSoundState sound_state() const override { return {}; }
-};
 
 enum class Hook { CollisionEnter, CollisionExit, TriggerEnter, TriggerStay, TriggerExit };
 
@@ -46,7 +34,8 @@ class PassengerWorld : public ::testing::Test {
 
     // Tells every running component of `receiver` about a contact with `other`.
     void contact(Object& receiver, Object& other, Hook hook);
-    // The car's speed on the dashboard, in km/h.
+    // Sets the car moving forward at `kmh`; the dashboard reads it until the next physics
+    // step, so contacts delivered by hand see exactly that speed.
     void set_speed(float kmh);
 
     // The HUD canvas with its dialogs, as the passenger scene has it, plus `extra` objects.

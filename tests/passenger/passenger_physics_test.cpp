@@ -8,10 +8,7 @@
 namespace curbside::test {
 namespace {
 
-class PassengerPhysicsTest : public PassengerWorld {
-  protected:
-    PassengerPhysicsTest() { register_physics_components(engine().components()); }
-};
+using PassengerPhysicsTest = PassengerWorld;
 
 TEST_F(PassengerPhysicsTest, AWalkingPassengerArrivesAtItsDestinationTrigger) {
     load_run(R"({"name": "Destination", "tag": "DestionTarget", "position": [0, 0.9, 6],

@@ -21,9 +21,10 @@ class RaceTest : public PassengerWorld {
         t.write_template("race/sunset", R"({"format": 1, "root": {"name": "SunsetScenery"}})");
         t.write_template("race/snow", R"({"format": 1, "root": {"name": "SnowScenery"}})");
         for (int k = 0; k <= 6; ++k) {
-            t.write_template("race/car" + std::to_string(k),
-                             R"({"format": 1, "root": {"name": "Car)" + std::to_string(k) +
-                                 R"(", "tag": "Player", "components": [{"type": "StandInCar"}]}})");
+            t.write_template(
+                "race/car" + std::to_string(k),
+                R"({"format": 1, "root": {"name": "Car)" + std::to_string(k) +
+                    R"(", "tag": "Player", "components": [{"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "BoxCollider", "fields": {"size": [1.8, 1, 4]}}, {"type": "CarController"}]}})");
         }
     }
     void load_race() {

@@ -15,9 +15,10 @@ class RouteSpawnerTest : public PassengerWorld {
     void SetUp() override {
         write_segment_templates(t);
         for (int k = 0; k <= 6; ++k) {
-            t.write_template("car" + std::to_string(k),
-                             R"({"format": 1, "root": {"name": "Car)" + std::to_string(k) +
-                                 R"(", "tag": "Player", "components": [{"type": "StandInCar"}]}})");
+            t.write_template(
+                "car" + std::to_string(k),
+                R"({"format": 1, "root": {"name": "Car)" + std::to_string(k) +
+                    R"(", "tag": "Player", "components": [{"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "BoxCollider", "fields": {"size": [1.8, 1, 4]}}, {"type": "CarController"}]}})");
         }
     }
     void load_spawner() {

@@ -11,7 +11,7 @@ namespace {
 class WaitingPassengerTest : public PassengerWorld {
   protected:
     void SetUp() override {
-        load_run(std::string(kStandInCar) + "," + kOneSegment);
+        load_run(std::string(kPlayerCar) + "," + kOneSegment);
         t.seconds(1.1);  // the passenger has hidden the drop-off by now
     }
     Object& car() { return *t.scene().find_with_tag("Player"); }
