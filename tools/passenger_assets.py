@@ -428,26 +428,44 @@ def segment_template(k, name, pick, drop):
 
 # --- cars ---------------------------------------------------------------------------------------------------
 CARS = [
-    # colour, width, length, mass, top speed (km/h)
-    ((0.85, 0.72, 0.15), 1.80, 4.10, 1150, 120),
-    ((0.20, 0.45, 0.80), 1.85, 4.30, 1250, 130),
-    ((0.80, 0.20, 0.20), 1.80, 4.00, 1100, 140),
-    ((0.25, 0.60, 0.35), 1.95, 4.60, 1500, 125),
-    ((0.92, 0.92, 0.90), 1.90, 4.50, 1400, 150),
-    ((0.15, 0.15, 0.18), 1.90, 4.40, 1350, 160),
-    ((0.90, 0.45, 0.10), 1.85, 4.20, 1200, 170),
+    # colour, width, length, mass, engine force, top speed (km/h)
+    ((0.85, 0.72, 0.15), 1.80, 4.10, 1150, 5200, 120),
+    ((0.20, 0.45, 0.80), 1.85, 4.30, 1250, 5800, 130),
+    ((0.80, 0.20, 0.20), 1.80, 4.00, 1100, 6000, 140),
+    ((0.25, 0.60, 0.35), 1.95, 4.60, 1500, 7200, 125),
+    ((0.92, 0.92, 0.90), 1.90, 4.50, 1400, 7600, 150),
+    ((0.15, 0.15, 0.18), 1.90, 4.40, 1350, 8200, 160),
+    ((0.90, 0.45, 0.10), 1.85, 4.20, 1200, 8000, 170),
 ]
-CAR_START = spot(("N", 0, 0, 18), LANE, 0.9)
+# The player's car has its origin a metre above the road, at a person's middle: a passenger
+# walks straight to the car's origin, and so stays upright on the way.
+CAR_LIFT = 1.0
+CAR_START = spot(("N", 0, 0, 18), LANE, CAR_LIFT + 0.05)
+WHEEL_RADIUS = 0.34
 
 
 def car_template(index):
-    colour, width, length, mass, _top = CARS[index]
+    colour, width, length, mass, force, top = CARS[index]
+    axle = length / 2 - 0.8
+    track = width - 0.3
+    wheels = []
+    for key, x, z in [("fl", -track / 2, axle), ("fr", track / 2, axle), ("rl", -track / 2, -axle), ("rr", track / 2, -axle)]:
+        wheels.append(obj(f"Wheel{key.upper()}", id=key, position=(x, WHEEL_RADIUS - CAR_LIFT, z), children=[
+            obj("Tyre", rotation=(0, 0, 90), scale=(2 * WHEEL_RADIUS, 0.28, 2 * WHEEL_RADIUS),
+                components=[mesh("cylinder", (0.08, 0.08, 0.09))]),
+            obj("Hub", rotation=(0, 0, 90), scale=(0.3, 0.3, 0.3), components=[mesh("cylinder", (0.7, 0.7, 0.72))])]))
+    body = [part for part in car_body(colour, width, length) if not part["name"].startswith("Wheel")]
     return obj(f"vehicle{index}", tag="Player", position=CAR_START, components=[
-        {"type": "Rigidbody", "fields": {"mass": mass, "centerOfMass": [0, -0.35, 0]}},
-        box_collider((width, 1.1, length)),
+        {"type": "Rigidbody", "fields": {"mass": mass, "centerOfMass": [0, 0.45 - CAR_LIFT, 0.05], "angularDrag": 0.1}},
+        box_collider((width, 1.1, length), center=(0, 0.8 - CAR_LIFT, 0)),
+        {"type": "CarController", "fields": {
+            "frontAxle": r(axle), "rearAxle": r(-axle), "trackWidth": r(track),
+            "wheelHeight": r(WHEEL_RADIUS - CAR_LIFT), "wheelRadius": WHEEL_RADIUS,
+            "engineForce": force, "topSpeedKmh": top, "wheelVisuals": [ref("fl"), ref("fr"), ref("rl"), ref("rr")]}},
+        {"type": "CarSound"},
         {"type": "PlayerContoler"},
-    ], children=car_body(colour, width, length) + [
-        obj("Passenger", tag="Passenger", position=(width / 2 + 0.9, 0.15, 0.3))])
+    ], children=[obj("Body", position=(0, 0.8 - CAR_LIFT, 0), children=body)] + wheels + [
+        obj("Passenger", tag="Passenger", position=(width / 2 + 0.9, 0.05, 0.3))])
 
 
 def race_car_template(index):
@@ -536,7 +554,7 @@ def hud_canvas(race=False):
             {"type": "Button", "fields": {"onClick": [binding(hud, ui, "pause")]}}],
             children=[obj("Label", components=[rect((0.5, 0.5), (76, 76)), text("II", 36, bold=True)])]),
         obj("label", id="guidelabel", position=(0, -120, 0), components=[rect((0.5, 1), (520, 40)), text("", 30, (1, 1, 1), bold=True)]),
-        obj("Speed", position=(-120, 150, 0), components=[rect((1, 0), (220, 60)), text("", 40, bold=True)]),
+        obj("Speed", id="speedlabel", position=(-330, 60, 0), components=[rect((1, 0), (220, 60)), text("", 40, bold=True)]),
         obj("steeringWheel", id="wheel", position=(170, 150, 0), components=[
             rect((0, 0), (220, 220)), image((1, 1, 1, 0.85), "wheel"), {"type": "SteeringWheel"}]),
         obj("leftButton", id="left", position=(90, 110, 0), components=[
@@ -585,6 +603,7 @@ def hud_canvas(race=False):
         {"type": "Canvas", "fields": {"referenceResolution": [1280, 720, 0]}},
         {"type": "AudioSource", "fields": {"clip": "music", "loop": True, "volume": 0.5}},
         {"type": "UIManager", "fields": fields},
+        {"type": "Dashboard", "fields": {"label": ref("speedlabel")}},
         {"type": "DrivingControls", "fields": {"steeringWheel": ref("wheel"), "leftButton": ref("left"),
                                                "rightButton": ref("right"), "accelerator": ref("gas"),
                                                "brake": ref("brakepedal")}},
@@ -627,7 +646,7 @@ def gameplayss():
 # the run to the finish line.
 TRACK = [(0, 0), (0, 120), (-20, 200), (-80, 250), (-160, 260), (-230, 230), (-260, 170),
          (-250, 100), (-210, 60), (-200, 0), (-215, -60), (-190, -120), (-130, -140), (-60, -120)]
-RACE_START = (-3.5, 0.9, -10)
+RACE_START = (-3.5, CAR_LIFT + 0.05, -10)
 FINISH_INDEX = 12
 
 
