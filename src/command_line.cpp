@@ -7,7 +7,8 @@ namespace curbside {
 std::string usage_text() {
     return "usage: curbside [options]\n"
            "  --headless        run without a window or sound, in fixed 1/60 s frames\n"
-           "  --script FILE     run a scripted session (one command per line)\n"
+           "  --script FILE     run a scripted session (one command per line); without\n"
+           "                    --headless it runs in the window, in fixed 1/60 s frames\n"
            "  --store PATH      keep progress in this file instead of the usual place\n"
            "  --seed N          seed of the random source (default 1)\n"
            "  --scene NAME      the first scene (default: the splash)\n"
@@ -62,9 +63,6 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             parsed.error = "unknown option '" + arg + "'";
             return parsed;
         }
-    }
-    if (o.script && !o.headless) {
-        parsed.error = "--script runs only with --headless";
     }
     return parsed;
 }

@@ -2,6 +2,7 @@
 // components and runs the game, windowed or headless.
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "game_registry.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_app.h"
+#include "platform/sdl/windowed_game.h"
 #include "script/script_runner.h"
 #include "state/progress_store.h"
 
@@ -48,29 +50,49 @@ int run(const curbside::Options& options) {
         return kExitUsage;
     }
 
-    if (!options.headless) {
-        std::cerr << "curbside: this build has no window yet; run it with --headless\n";
-        return 1;
+    std::optional<std::string> script_text;
+    if (options.script) {
+        std::ifstream in(*options.script, std::ios::binary);
+        if (!in) {
+            std::cerr << "curbside: cannot read the script " << options.script->string() << "\n";
+            return kExitUsage;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        script_text = text.str();
+    }
+    auto run_script = [&](std::function<void()> run_frame) {
+        ScriptRunner runner(engine, store, std::move(run_frame), std::cout, std::cerr);
+        register_game_script_commands(runner);
+        return runner.run(*script_text);
+    };
+
+    if (options.headless) {
+        HeadlessApp app(engine);
+        if (!script_text) {
+            while (!engine.quit_requested()) {
+                app.run_frame();
+            }
+            return 0;
+        }
+        return run_script([&app] { app.run_frame(); });
     }
 
-    HeadlessApp app(engine);
-    if (!options.script) {
-        while (!engine.quit_requested()) {
-            app.run_frame();
-        }
+    WindowOptions window;
+    window.size_file = store_path.parent_path() / "window.txt";
+    if (script_text) {
+        window.fixed_frame_seconds = HeadlessApp::kFrameSeconds;  // scripted: reproducible
+    }
+    WindowedGame game(engine, window);
+    if (auto error = game.open()) {
+        std::cerr << "curbside: " << *error << "\n";
+        return 1;
+    }
+    if (!script_text) {
+        game.run();
         return 0;
     }
-    std::ifstream in(*options.script, std::ios::binary);
-    if (!in) {
-        std::cerr << "curbside: cannot read the script " << options.script->string() << "\n";
-        return kExitUsage;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    ScriptRunner runner(
-        engine, store, [&app] { app.run_frame(); }, std::cout, std::cerr);
-    register_game_script_commands(runner);
-    return runner.run(text.str());
+    return run_script([&game] { game.run_frame(); });
 }
 
 }  // namespace

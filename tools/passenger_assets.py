@@ -637,7 +637,7 @@ def gameplayss():
             obj("Head", position=(0, 0, 0.55), rotation=(90, 0, 0), scale=(0.9, 0.8, 0.25),
                 components=[mesh("cone", (0.2, 0.85, 0.4), shadows=False)])])])
     lanes = obj("Lanes", id="lanes", children=lane_objects())
-    return {"format": 1, "objects": world_basics("day") + [obj("City", template="passenger/city"), lanes, camera,
+    return {"format": 1, "objects": world_basics("Day") + [obj("City", template="passenger/city"), lanes, camera,
                                                           traffic, guide, hud_canvas()]}
 
 
@@ -743,7 +743,7 @@ def snowfall(rng):
 def gameplayseen(rng):
     handler = obj("VehiclesHandler", id="dresser", components=[{"type": "VehiclesHandler", "fields": {
         "vehicle": [tmpl(f"race/cars/car{k}") for k in range(len(CARS))],
-        "sunset": "sunset", "Snow": "snow",
+        "sunset": "Sunset", "Snow": "Snow",
         "sunsetenviroment": tmpl("race/sunset"), "Snowenviroment": tmpl("race/snow"),
         "snowfalling": ref("snowfalling")}}])
     camera = obj("MainCamera", tag="MainCamera", position=(RACE_START[0], 4, RACE_START[2] - 8), components=[
@@ -751,7 +751,7 @@ def gameplayseen(rng):
     link = obj("RaceAgain", id="raceagain", components=[{"type": "SceneLink", "fields": {"scene": "GamePlayseen", "Loading": ref("Loading")}}])
     ground = obj("Ground", position=(-130, -0.5, 60), scale=(600, 1, 600), tag="NotHurdle", components=[
         mesh("box", (0.4, 0.5, 0.35)), box_collider()])
-    return {"format": 1, "objects": world_basics("day") + [ground] + track_objects() + rival_objects() +
+    return {"format": 1, "objects": world_basics("Day") + [ground] + track_objects() + rival_objects() +
             [snowfall(rng), handler, camera, link, hud_canvas(race=True)]}
 
 

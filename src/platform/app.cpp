@@ -12,10 +12,21 @@ void ApplicationFocus::on_application_focus(bool has_focus) {
                  "ApplicationFocus on " + object().name());
 }
 
+void UrlOpener::Open() {
+    if (url.empty()) {
+        log("UrlOpener on " + object().name() + ": no address");
+        return;
+    }
+    engine().subsystem<App>().open_url(url);
+}
+
 void register_app_components(ComponentRegistry& registry) {
     registry.add<ApplicationFocus>("ApplicationFocus")
         .field("onFocusLost", &ApplicationFocus::onFocusLost)
         .field("onFocusGained", &ApplicationFocus::onFocusGained);
+    registry.add<UrlOpener>("UrlOpener")
+        .field("url", &UrlOpener::url)
+        .operation("Open", &UrlOpener::Open);
 }
 
 std::string escape_url(std::string_view text) {

@@ -44,6 +44,13 @@ class ApplicationFocus : public Component, public FocusListener {
     void on_application_focus(bool has_focus) override;
 };
 
+// Opens its address when its Open operation runs: a button in scene data can link to a page.
+class UrlOpener : public Component {
+  public:
+    std::string url;
+    void Open();
+};
+
 // Escapes a text for use in a URL: UTF-8 bytes, form style. Letters, digits and "-_.*" stay;
 // a blank becomes "+"; every other byte becomes %XX with upper-case hex digits.
 std::string escape_url(std::string_view text);

@@ -120,4 +120,11 @@ inline void TweenToMarker(Object* object, Object* marker, Ease curve, float time
     TweenToMarker(object, marker, curve, time, 0, TweenLoop::None);
 }
 
+// The same for the object fields of a component.
+template <class Number = int>
+void TweenToMarker(const ObjectRef& object, const ObjectRef& marker, Ease curve, float time,
+                   Number delay = 0, TweenLoop loop = TweenLoop::None) {
+    TweenToMarker(object.get(), marker.get(), curve, time, delay, loop);
+}
+
 }  // namespace curbside

@@ -70,6 +70,12 @@ void register_presentation_commands(ScriptRunner& runner) {
                     << " " << ScriptRunner::format_fixed(c->a) << "\n";
             return std::nullopt;
         }));
+    runner.add_print("render", command("print render", 0, 0, [](ScriptRunner& r, const Args&) {
+                         const RenderWorld::Stats& s = r.engine().subsystem<RenderWorld>().stats;
+                         r.out() << "render draw calls = " << s.draw_calls
+                                 << ", triangles = " << s.triangles << "\n";
+                         return Outcome{};
+                     }));
     runner.add_command(
         "screenshot",
         command(

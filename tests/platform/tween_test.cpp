@@ -87,7 +87,8 @@ TEST_F(TweenTest, MoveWaitsItsDelayThenFollowsTheCurveAndStaysAtTheMarker) {
 }
 
 TEST_F(TweenTest, TheMarkerIsTakenWhereItStandsAtTheCall) {
-    TweenToMarker(button, marker, Ease::Linear, 0.5f, 0);
+    ObjectRef button_field = button, marker_field = marker;  // as a component holds them
+    TweenToMarker(button_field, marker_field, Ease::Linear, 0.5f, 0);
     marker->set_position({-500, 0, 0});
     t.seconds(1);
     EXPECT_EQ(button->position(), Vec3(100, 50, 0));

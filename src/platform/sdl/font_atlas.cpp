@@ -1,0 +1,256 @@
+#include "platform/sdl/font_atlas.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace curbside {
+
+namespace {
+
+constexpr float kBakePixels = 40;
+constexpr int kPadding = 5;
+constexpr unsigned char kOnEdge = 128;
+constexpr float kDistanceScale = 128.0f / kPadding;
+
+// The characters the game's texts use: ASCII, Latin-1 and a few typographic marks.
+std::vector<uint32_t> baked_codepoints() {
+    std::vector<uint32_t> out;
+    for (uint32_t c = 32; c < 127; ++c) {
+        out.push_back(c);
+    }
+    for (uint32_t c = 160; c < 256; ++c) {
+        out.push_back(c);
+    }
+    for (uint32_t c :
+         {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2026u, 0x20ACu, 0xFFFDu}) {
+        out.push_back(c);
+    }
+    return out;
+}
+
+stbtt_fontinfo* info_of(std::vector<uint8_t>& storage) {
+    return reinterpret_cast<stbtt_fontinfo*>(storage.data());
+}
+const stbtt_fontinfo* info_of(const std::vector<uint8_t>& storage) {
+    return reinterpret_cast<const stbtt_fontinfo*>(storage.data());
+}
+
+}  // namespace
+
+std::vector<uint32_t> decode_utf8(std::string_view s) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+        if (extra < 0) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + static_cast<size_t>(k) >= s.size()) {
+                ok = false;
+                break;
+            }
+            auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((c >> 6) != 2) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::optional<std::string> FontAtlas::load(const std::filesystem::path& regular,
+                                           const std::filesystem::path& bold) {
+    pixels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+    pen_x_ = pen_y_ = row_h_ = 0;
+    if (auto e = bake(regular_, regular)) {
+        return e;
+    }
+    return bake(bold_, bold);
+}
+
+std::optional<std::string> FontAtlas::bake(Face& face, const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return "cannot read the font " + file.string();
+    }
+    face.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    face.info.assign(sizeof(stbtt_fontinfo), 0);
+    stbtt_fontinfo* info = info_of(face.info);
+    if (!stbtt_InitFont(info, face.file.data(), stbtt_GetFontOffsetForIndex(face.file.data(), 0))) {
+        return "not a font: " + file.string();
+    }
+    face.scale = stbtt_ScaleForPixelHeight(info, kBakePixels);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(info, &ascent, &descent, &gap);
+    face.ascent = static_cast<float>(ascent) * face.scale;
+    face.descent = static_cast<float>(descent) * face.scale;
+    face.line_gap = static_cast<float>(gap) * face.scale;
+    for (uint32_t cp : baked_codepoints()) {
+        int glyph_index = stbtt_FindGlyphIndex(info, static_cast<int>(cp));
+        if (glyph_index == 0 && cp != 0xFFFD) {
+            continue;
+        }
+        Glyph g;
+        int advance = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(info, glyph_index, &advance, &lsb);
+        g.advance = static_cast<float>(advance) * face.scale;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        unsigned char* sdf = stbtt_GetGlyphSDF(info, face.scale, glyph_index, kPadding, kOnEdge,
+                                               kDistanceScale, &w, &h, &xoff, &yoff);
+        if (sdf) {
+            if (pen_x_ + w + 1 > kAtlasSize) {
+                pen_x_ = 0;
+                pen_y_ += row_h_ + 1;
+                row_h_ = 0;
+            }
+            if (pen_y_ + h + 1 > kAtlasSize) {
+                stbtt_FreeSDF(sdf, nullptr);
+                return "the font atlas is full";
+            }
+            for (int y = 0; y < h; ++y) {
+                std::copy_n(
+                    sdf + y * w, w,
+                    pixels_.begin() + static_cast<long>((pen_y_ + y) * kAtlasSize + pen_x_));
+            }
+            stbtt_FreeSDF(sdf, nullptr);
+            g.x0 = static_cast<float>(xoff);
+            g.y0 = static_cast<float>(yoff);
+            g.w = static_cast<float>(w);
+            g.h = static_cast<float>(h);
+            g.u0 = static_cast<float>(pen_x_) / kAtlasSize;
+            g.v0 = static_cast<float>(pen_y_) / kAtlasSize;
+            g.u1 = static_cast<float>(pen_x_ + w) / kAtlasSize;
+            g.v1 = static_cast<float>(pen_y_ + h) / kAtlasSize;
+            pen_x_ += w + 1;
+            row_h_ = std::max(row_h_, h);
+        }
+        face.glyphs[cp] = g;
+    }
+    return std::nullopt;
+}
+
+const FontAtlas::Glyph* FontAtlas::glyph(const Face& face, uint32_t cp) const {
+    auto it = face.glyphs.find(cp);
+    if (it == face.glyphs.end()) {
+        it = face.glyphs.find(0xFFFD);
+    }
+    return it == face.glyphs.end() ? nullptr : &it->second;
+}
+
+float FontAtlas::kern(const Face& face, uint32_t a, uint32_t b) const {
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(info_of(face.info), static_cast<int>(a),
+                                                            static_cast<int>(b))) *
+           face.scale;
+}
+
+float FontAtlas::line_width(std::string_view text, float pixels, bool bold) const {
+    const Face& face = bold ? bold_ : regular_;
+    if (face.glyphs.empty()) {
+        return 0;
+    }
+    float k = pixels / kBakePixels;
+    float w = 0;
+    std::vector<uint32_t> cps = decode_utf8(text);
+    for (size_t i = 0; i < cps.size(); ++i) {
+        if (const Glyph* g = glyph(face, cps[i])) {
+            w += g->advance;
+        }
+        if (i + 1 < cps.size()) {
+            w += kern(face, cps[i], cps[i + 1]);
+        }
+    }
+    return w * k;
+}
+
+std::vector<GlyphQuad> FontAtlas::layout(std::string_view text, float pixels, bool bold,
+                                         int alignment, bool wrap, float cx, float cy,
+                                         float width) const {
+    const Face& face = bold ? bold_ : regular_;
+    std::vector<GlyphQuad> quads;
+    if (face.glyphs.empty() || pixels <= 0) {
+        return quads;
+    }
+    // Lines: split at line feeds, then wrapped word by word.
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string_view para =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        if (!wrap || width <= 0 || line_width(para, pixels, bold) <= width) {
+            lines.emplace_back(para);
+        } else {
+            std::string line;
+            size_t i = 0;
+            while (i <= para.size()) {
+                size_t blank = para.find(' ', i);
+                std::string_view word =
+                    para.substr(i, blank == std::string_view::npos ? para.npos : blank - i);
+                std::string candidate =
+                    line.empty() ? std::string(word) : line + " " + std::string(word);
+                if (!line.empty() && line_width(candidate, pixels, bold) > width) {
+                    lines.push_back(line);
+                    line = std::string(word);
+                } else {
+                    line = candidate;
+                }
+                if (blank == std::string_view::npos) {
+                    break;
+                }
+                i = blank + 1;
+            }
+            lines.push_back(line);
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+
+    float k = pixels / kBakePixels;
+    float line_height = (face.ascent - face.descent + face.line_gap) * k;
+    float block = line_height * static_cast<float>(lines.size());
+    // The first baseline: the block of lines centred on cy, by the font's ascent and descent.
+    float baseline = cy - block / 2 + face.ascent * k + face.line_gap * k / 2;
+    for (const std::string& line : lines) {
+        float w = line_width(line, pixels, bold);
+        float x = alignment < 0 ? cx - width / 2 : alignment > 0 ? cx + width / 2 - w : cx - w / 2;
+        std::vector<uint32_t> cps = decode_utf8(line);
+        for (size_t i = 0; i < cps.size(); ++i) {
+            const Glyph* g = glyph(face, cps[i]);
+            if (!g) {
+                continue;
+            }
+            if (g->w > 0) {
+                float x0 = x + g->x0 * k, y0 = baseline + g->y0 * k;
+                quads.push_back({x0, y0, x0 + g->w * k, y0 + g->h * k, g->u0, g->v0, g->u1, g->v1});
+            }
+            x += g->advance * k;
+            if (i + 1 < cps.size()) {
+                x += kern(face, cps[i], cps[i + 1]) * k;
+            }
+        }
+        baseline += line_height;
+    }
+    return quads;
+}
+
+}  // namespace curbside

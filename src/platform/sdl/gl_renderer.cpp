@@ -1,0 +1,806 @@
+#include "platform/sdl/gl_renderer.h"
+
+#include <GLES3/gl3.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/render_mesh.h"
+#include "platform/ui_system.h"
+
+namespace curbside {
+
+namespace {
+
+constexpr const char* kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+uniform mat4 u_view_projection;
+uniform mat4 u_light_view_projection;
+out vec3 v_normal;
+out vec3 v_world;
+out vec4 v_light;
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_normal = u_normal_matrix * a_normal;
+    v_light = u_light_view_projection * world;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+constexpr const char* kLitFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 v_normal;
+in vec3 v_world;
+in vec4 v_light;
+uniform vec4 u_color;
+uniform vec3 u_light_direction;  // the way the light travels
+uniform vec3 u_light_color;
+uniform vec3 u_ambient_top;
+uniform vec3 u_ambient_bottom;
+uniform sampler2DShadow u_shadow_map;
+uniform float u_shadows;
+uniform vec3 u_eye;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog_range;
+out vec4 frag_color;
+
+float lit_share() {
+    vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+    if (u_shadows < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
+        return 1.0;
+    }
+    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0));
+    float sum = 0.0;
+    for (int x = -1; x <= 1; ++x) {
+        for (int y = -1; y <= 1; ++y) {
+            sum += texture(u_shadow_map, vec3(p.xy + vec2(float(x), float(y)) * texel, p.z - 0.0012));
+        }
+    }
+    return sum / 9.0;
+}
+
+void main() {
+    vec3 n = normalize(v_normal);
+    float diffuse = max(dot(n, -u_light_direction), 0.0);
+    float light = diffuse > 0.0 ? lit_share() : 1.0;
+    vec3 ambient = mix(u_ambient_bottom, u_ambient_top, n.y * 0.5 + 0.5);
+    vec3 color = u_color.rgb * (ambient + u_light_color * diffuse * light);
+    float d = length(v_world - u_eye);
+    float fog = clamp((d - u_fog_range.x) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);
+    frag_color = vec4(mix(color, u_fog_color, fog * fog), u_color.a);
+}
+)";
+
+constexpr const char* kDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform mat4 u_view_projection;
+void main() { gl_Position = u_view_projection * u_model * vec4(a_position, 1.0); }
+)";
+
+constexpr const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+out vec4 frag_color;
+void main() { frag_color = vec4(1.0); }
+)";
+
+// A triangle that covers the screen; each pixel looks up the sky by its view direction.
+constexpr const char* kSkyVertex = R"(#version 300 es
+const vec2 corners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+out vec2 v_ndc;
+void main() {
+    v_ndc = corners[gl_VertexID];
+    gl_Position = vec4(v_ndc, 0.999, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_ndc;
+uniform vec3 u_forward;
+uniform vec3 u_right;
+uniform vec3 u_up;
+uniform vec2 u_half_extent;  // tangents of the half field of view
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_bottom;
+out vec4 frag_color;
+void main() {
+    vec3 dir = normalize(u_forward + u_right * v_ndc.x * u_half_extent.x +
+                         u_up * v_ndc.y * u_half_extent.y);
+    float h = dir.y;
+    vec3 c = h >= 0.0 ? mix(u_horizon, u_top, pow(clamp(h, 0.0, 1.0), 0.55))
+                      : mix(u_horizon, u_bottom, clamp(-h * 5.0, 0.0, 1.0));
+    frag_color = vec4(c, 1.0);
+}
+)";
+
+constexpr const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_corner;  // -0.5 .. 0.5
+uniform vec2 u_center;
+uniform vec2 u_size;
+uniform float u_rotation;  // clockwise on screen
+uniform vec2 u_screen;
+out vec2 v_local;  // pixels from the centre, before rotation
+out vec2 v_uv;
+void main() {
+    v_local = a_corner * u_size;
+    v_uv = vec2(a_corner.x + 0.5, 0.5 - a_corner.y);
+    float c = cos(u_rotation), s = sin(u_rotation);
+    vec2 p = u_center + vec2(v_local.x * c - v_local.y * s, v_local.x * s + v_local.y * c);
+    gl_Position = vec4(p.x / u_screen.x * 2.0 - 1.0, 1.0 - p.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Shapes are drawn from their distance functions in pixels, so edges are smooth at any size.
+constexpr const char* kUiFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_local;
+in vec2 v_uv;
+uniform vec2 u_size;
+uniform vec4 u_color;
+uniform float u_fill;
+uniform int u_shape;
+uniform sampler2D u_texture;
+out vec4 frag_color;
+
+float box(vec2 p, vec2 half_size, float r) {
+    vec2 q = abs(p) - half_size + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float segment(vec2 p, vec2 a, vec2 b, float r) {
+    vec2 pa = p - a, ba = b - a;
+    float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+    return length(pa - ba * h) - r;
+}
+float triangle(vec2 p, vec2 a, vec2 b, vec2 c) {
+    vec2 e0 = b - a, e1 = c - b, e2 = a - c;
+    vec2 v0 = p - a, v1 = p - b, v2 = p - c;
+    vec2 pq0 = v0 - e0 * clamp(dot(v0, e0) / dot(e0, e0), 0.0, 1.0);
+    vec2 pq1 = v1 - e1 * clamp(dot(v1, e1) / dot(e1, e1), 0.0, 1.0);
+    vec2 pq2 = v2 - e2 * clamp(dot(v2, e2) / dot(e2, e2), 0.0, 1.0);
+    float s = sign(e0.x * e2.y - e0.y * e2.x);
+    vec2 d = min(min(vec2(dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)),
+                     vec2(dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x))),
+                 vec2(dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
+    return -sqrt(d.x) * sign(d.y);
+}
+
+void main() {
+    if (v_uv.x > u_fill) {
+        discard;
+    }
+    vec2 half_size = u_size * 0.5;
+    float r = min(half_size.x, half_size.y);
+    vec2 p = v_local;
+    float d = -1.0;
+    float shade = 1.0;
+    vec4 tex = vec4(1.0);
+    if (u_shape == 1) {  // rounded rectangle
+        d = box(p, half_size, min(r * 0.45, 22.0 * r / 40.0 + 2.0));
+    } else if (u_shape == 2) {  // circle
+        d = length(p) - r;
+    } else if (u_shape == 3) {  // ring
+        d = abs(length(p) - r * 0.86) - r * 0.14;
+    } else if (u_shape == 4) {  // steering wheel: rim, hub and three spokes
+        float rim = abs(length(p) - r * 0.85) - r * 0.13;
+        float hub = length(p) - r * 0.2;
+        float spokes = min(segment(p, vec2(0.0), vec2(-r * 0.8, 0.0), r * 0.07),
+                           segment(p, vec2(0.0), vec2(r * 0.8, 0.0), r * 0.07));
+        spokes = min(spokes, segment(p, vec2(0.0), vec2(0.0, r * 0.8), r * 0.08));
+        d = min(min(rim, hub), spokes);
+        // A marker at the top of the rim shows how far the wheel is turned.
+        if (length(p - vec2(0.0, -r * 0.85)) < r * 0.11) {
+            shade = 0.55;
+        }
+    } else if (u_shape >= 5 && u_shape <= 7) {  // arrows: up, left, right
+        vec2 q = u_shape == 6 ? vec2(p.y, -p.x) : u_shape == 7 ? vec2(-p.y, p.x) : p;
+        d = triangle(q, vec2(0.0, -r * 0.62), vec2(r * 0.62, r * 0.42), vec2(-r * 0.62, r * 0.42)) -
+            r * 0.06;
+    } else if (u_shape == 8) {  // pedal: a rounded plate with grooves
+        d = box(p, half_size, r * 0.25);
+        float groove = fract((p.y + half_size.y) / (u_size.y / 6.0));
+        if (abs(p.x) < half_size.x * 0.7 && abs(p.y) < half_size.y * 0.8 && groove < 0.28) {
+            shade = 0.7;
+        }
+    } else if (u_shape == 9) {
+        tex = texture(u_texture, v_uv);
+    }
+    float coverage = clamp(0.5 - d, 0.0, 1.0);
+    frag_color = vec4(u_color.rgb * tex.rgb * shade, u_color.a * tex.a * coverage);
+}
+)";
+
+constexpr const char* kTextVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+uniform vec2 u_screen;
+out vec2 v_uv;
+void main() {
+    v_uv = a_uv;
+    gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0,
+                       0.0, 1.0);
+}
+)";
+
+// Signed-distance text with a soft shadow below, so labels read over the 3D scene too.
+constexpr const char* kTextFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+uniform sampler2D u_atlas;
+uniform vec4 u_color;
+uniform vec2 u_shadow_offset;  // in atlas units
+uniform float u_shadow_alpha;
+out vec4 frag_color;
+void main() {
+    float d = texture(u_atlas, v_uv).r;
+    float w = max(fwidth(d) * 0.75, 0.01);
+    float a = smoothstep(0.5 - w, 0.5 + w, d);
+    float s = smoothstep(0.5 - w * 4.0, 0.5 + w * 2.0, texture(u_atlas, v_uv - u_shadow_offset).r);
+    float shadow = s * u_shadow_alpha * (1.0 - a);
+    float alpha = a * u_color.a + shadow;
+    vec3 rgb = alpha > 0.0 ? (u_color.rgb * a * u_color.a) / alpha : vec3(0.0);
+    frag_color = vec4(rgb, alpha);
+}
+)";
+
+unsigned compile(unsigned kind, const char* source, std::string& error) {
+    unsigned shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    int ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+int shape_code(std::string_view sprite) {
+    constexpr std::pair<std::string_view, int> kShapes[] = {
+        {"", 0},      {"rounded", 1},    {"circle", 2},      {"ring", 3},  {"wheel", 4},
+        {"arrow", 5}, {"arrow-left", 6}, {"arrow-right", 7}, {"pedal", 8},
+    };
+    for (auto [name, code] : kShapes) {
+        if (name == sprite) {
+            return code;
+        }
+    }
+    return 9;  // a picture file
+}
+
+std::array<float, 9> normal_matrix(Quat rotation, Vec3 scale) {
+    auto inv = [](float s) { return std::fabs(s) > 1e-6f ? 1 / s : 0.0f; };
+    Mat4 m = Mat4::trs({}, rotation, {inv(scale.x), inv(scale.y), inv(scale.z)});
+    return {m.at(0, 0), m.at(1, 0), m.at(2, 0), m.at(0, 1), m.at(1, 1),
+            m.at(2, 1), m.at(0, 2), m.at(1, 2), m.at(2, 2)};
+}
+
+Color scaled(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+
+}  // namespace
+
+struct GlRenderer::Program {
+    unsigned id = 0;
+    std::unordered_map<std::string, int> uniforms;
+
+    int at(const char* name) {
+        auto it = uniforms.find(name);
+        if (it != uniforms.end()) {
+            return it->second;
+        }
+        int loc = glGetUniformLocation(id, name);
+        uniforms.emplace(name, loc);
+        return loc;
+    }
+    void use() const { glUseProgram(id); }
+    void set(const char* name, const Mat4& m) {
+        glUniformMatrix4fv(at(name), 1, GL_FALSE, m.m.data());
+    }
+    void set(const char* name, Vec3 v) { glUniform3f(at(name), v.x, v.y, v.z); }
+    void set(const char* name, Color c) { glUniform4f(at(name), c.r, c.g, c.b, c.a); }
+    void set_rgb(const char* name, Color c) { glUniform3f(at(name), c.r, c.g, c.b); }
+    void set(const char* name, float a, float b) { glUniform2f(at(name), a, b); }
+    void set(const char* name, float a) { glUniform1f(at(name), a); }
+    void set_int(const char* name, int a) { glUniform1i(at(name), a); }
+
+    static std::unique_ptr<Program> build(const char* vs, const char* fs, std::string& error) {
+        unsigned v = compile(GL_VERTEX_SHADER, vs, error);
+        unsigned f = v ? compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+        if (!v || !f) {
+            return nullptr;
+        }
+        auto p = std::make_unique<Program>();
+        p->id = glCreateProgram();
+        glAttachShader(p->id, v);
+        glAttachShader(p->id, f);
+        glLinkProgram(p->id);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        int ok = 0;
+        glGetProgramiv(p->id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048];
+            glGetProgramInfoLog(p->id, sizeof log, nullptr, log);
+            error = log;
+            return nullptr;
+        }
+        return p;
+    }
+};
+
+GlRenderer::GlRenderer(Engine& engine) : engine_(engine), world_(engine.subsystem<RenderWorld>()) {}
+
+GlRenderer::~GlRenderer() {
+    for (MeshBuffer& m : meshes_) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    for (auto& [name, tex] : textures_) {
+        glDeleteTextures(1, &tex);
+    }
+    unsigned buffers[] = {quad_vbo_, text_vbo_};
+    glDeleteBuffers(2, buffers);
+    unsigned arrays[] = {sky_vao_, quad_vao_, text_vao_};
+    glDeleteVertexArrays(3, arrays);
+    glDeleteFramebuffers(1, &shadow_fbo_);
+    unsigned textures[] = {shadow_tex_, font_tex_};
+    glDeleteTextures(2, textures);
+    for (auto* p : {lit_.get(), depth_.get(), sky_.get(), ui_.get(), text_.get()}) {
+        if (p) {
+            glDeleteProgram(p->id);
+        }
+    }
+}
+
+std::optional<std::string> GlRenderer::init() {
+    std::string error;
+    struct Source {
+        std::unique_ptr<Program>* program;
+        const char* vs;
+        const char* fs;
+        const char* name;
+    };
+    for (const Source& s : {Source{&lit_, kLitVertex, kLitFragment, "lit"},
+                            Source{&depth_, kDepthVertex, kDepthFragment, "depth"},
+                            Source{&sky_, kSkyVertex, kSkyFragment, "sky"},
+                            Source{&ui_, kUiVertex, kUiFragment, "ui"},
+                            Source{&text_, kTextVertex, kTextFragment, "text"}}) {
+        *s.program = Program::build(s.vs, s.fs, error);
+        if (!*s.program) {
+            return std::string("the ") + s.name + " shader does not build: " + error;
+        }
+    }
+
+    for (MeshKind kind :
+         {MeshKind::Box, MeshKind::Cylinder, MeshKind::Cone, MeshKind::Sphere, MeshKind::Plane}) {
+        MeshData data = build_mesh(kind);
+        MeshBuffer& b = meshes_[static_cast<size_t>(kind)];
+        glGenVertexArrays(1, &b.vao);
+        glGenBuffers(1, &b.vbo);
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        b.vertices = static_cast<int>(data.vertices.size());
+    }
+
+    glGenVertexArrays(1, &sky_vao_);
+    const float quad[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                          -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
+    glGenVertexArrays(1, &quad_vao_);
+    glGenBuffers(1, &quad_vbo_);
+    glBindVertexArray(quad_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quad_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+
+    glGenVertexArrays(1, &text_vao_);
+    glGenBuffers(1, &text_vbo_);
+    glBindVertexArray(text_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, text_vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                          reinterpret_cast<void*>(2 * sizeof(float)));
+    glBindVertexArray(0);
+
+    // The sun's shadow map: depth compared in hardware, filtered between texels.
+    glGenTextures(1, &shadow_tex_);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_size_, shadow_size_, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadow_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    bool shadow_ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!shadow_ok) {
+        return "the shadow map framebuffer is incomplete";
+    }
+
+    std::filesystem::path fonts = engine_.assets_dir() / "fonts";
+    if (auto e = font_.load(fonts / "DejaVuSans.ttf", fonts / "DejaVuSans-Bold.ttf")) {
+        return *e;
+    }
+    glGenTextures(1, &font_tex_);
+    glBindTexture(GL_TEXTURE_2D, font_tex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, font_.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        return "GL error " + std::to_string(e) + " while setting up the renderer";
+    }
+    return std::nullopt;
+}
+
+const GlRenderer::MeshBuffer& GlRenderer::mesh(MeshKind kind) const {
+    return meshes_[static_cast<size_t>(kind)];
+}
+
+unsigned GlRenderer::texture(std::string_view file) {
+    auto it = textures_.find(std::string(file));
+    if (it != textures_.end()) {
+        return it->second;
+    }
+    unsigned tex = 0;
+    int w = 0, h = 0, n = 0;
+    std::string path = (engine_.assets_dir() / std::string(file)).string();
+    if (unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4)) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        stbi_image_free(pixels);
+    } else {
+        engine_.log().write("image: cannot read " + path);
+    }
+    textures_.emplace(std::string(file), tex);
+    return tex;
+}
+
+void GlRenderer::draw(int width, int height) {
+    stats_ = {};
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    glViewport(0, 0, width, height);
+    draw_scene(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(target));
+    glViewport(0, 0, width, height);
+    draw_ui(width, height);
+    world_.stats = stats_;
+}
+
+void GlRenderer::draw_scene(int width, int height) {
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+
+    const Camera* camera = world_.camera();
+    Vec3 eye{0, 12, -18};
+    Quat facing = Quat::look_rotation(Vec3{0, 0, 0} - eye);
+    float fov = 60, near_clip = 0.3f, far_clip = 600;
+    if (camera) {
+        eye = camera->object().position();
+        facing = camera->object().rotation();
+        fov = camera->fieldOfView;
+        near_clip = camera->nearClip;
+        far_clip = camera->farClip;
+    }
+    Mat4 view = Mat4::view(eye, facing);
+    Mat4 view_projection = Mat4::perspective(fov, aspect, near_clip, far_clip) * view;
+    Vec3 forward = facing.rotate(Vec3::forward());
+
+    const Light* light = world_.light();
+    Vec3 light_dir = light ? light->object().forward() : Vec3{-0.35f, -0.8f, 0.45f}.normalized();
+    Color light_color =
+        light ? scaled(light->color, light->intensity) : Color{0.9f, 0.9f, 0.85f, 1};
+    Color ambient = light ? light->ambient : Color{0.42f, 0.45f, 0.5f, 1};
+    bool shadows = !light || light->shadows;
+    SkyGradient sky = world_.sky();
+
+    // The shadow map covers the ground around what the camera looks at.
+    Vec3 focus = eye + forward * 14.0f;
+    if (forward.y < -0.05f) {
+        focus = eye + forward * std::min(eye.y / -forward.y, 40.0f);
+    }
+    const float reach = 36;
+    Vec3 up = std::fabs(light_dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3::up();
+    Mat4 light_vp = Mat4::orthographic(-reach, reach, -reach, reach, 1, 160) *
+                    Mat4::view(focus - light_dir * 80.0f, Quat::look_rotation(light_dir, up));
+    if (shadows) {
+        draw_shadows(light_vp);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(target));
+    glViewport(0, 0, width, height);
+    glClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+
+    // The sky first, behind everything.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    draw_sky(Mat4::rotation(facing), fov, aspect, sky, false);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    Program& p = *lit_;
+    p.use();
+    p.set("u_view_projection", view_projection);
+    p.set("u_light_view_projection", light_vp);
+    p.set("u_light_direction", light_dir);
+    p.set_rgb("u_light_color", light_color);
+    Color top{ambient.r * 0.8f + sky.top.r * 0.25f, ambient.g * 0.8f + sky.top.g * 0.25f,
+              ambient.b * 0.8f + sky.top.b * 0.25f, 1};
+    p.set_rgb("u_ambient_top", top);
+    p.set_rgb("u_ambient_bottom", scaled(ambient, 0.65f));
+    p.set("u_shadows", shadows ? 1.0f : 0.0f);
+    p.set("u_eye", eye);
+    p.set_rgb("u_fog_color", sky.horizon);
+    p.set("u_fog_range", far_clip * 0.25f, far_clip * 0.9f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    p.set_int("u_shadow_map", 0);
+
+    // Opaque surfaces, then paint on them, then see-through ones.
+    std::vector<const MeshRenderer*> decals, clear;
+    auto draw_one = [&](const MeshRenderer& r) {
+        const Object& o = r.object();
+        Vec3 s = o.lossy_scale();
+        p.set("u_model", Mat4::trs(o.position(), o.rotation(), s));
+        auto n = normal_matrix(o.rotation(), s);
+        glUniformMatrix3fv(p.at("u_normal_matrix"), 1, GL_FALSE, n.data());
+        p.set("u_color", r.color());
+        const MeshBuffer& m = mesh(r.kind());
+        glBindVertexArray(m.vao);
+        glDrawArrays(GL_TRIANGLES, 0, m.vertices);
+        ++stats_.draw_calls;
+        stats_.triangles += m.vertices / 3;
+    };
+    for (const MeshRenderer* r : world_.renderers()) {
+        if (!r->active_and_enabled()) {
+            continue;
+        }
+        if (r->decal) {
+            decals.push_back(r);
+        } else if (r->color().a < 0.999f) {
+            clear.push_back(r);
+        } else {
+            draw_one(*r);
+        }
+    }
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -4);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const MeshRenderer* r : decals) {
+        draw_one(*r);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
+        return distance(a->object().position(), eye) > distance(b->object().position(), eye);
+    });
+    for (const MeshRenderer* r : clear) {
+        draw_one(*r);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::draw_shadows(const Mat4& light_vp) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glViewport(0, 0, shadow_size_, shadow_size_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2, 4);
+    Program& p = *depth_;
+    p.use();
+    p.set("u_view_projection", light_vp);
+    for (const MeshRenderer* r : world_.renderers()) {
+        if (!r->active_and_enabled() || !r->castShadows || r->decal || r->color().a < 0.5f) {
+            continue;
+        }
+        const Object& o = r->object();
+        p.set("u_model", Mat4::trs(o.position(), o.rotation(), o.lossy_scale()));
+        const MeshBuffer& m = mesh(r->kind());
+        glBindVertexArray(m.vao);
+        glDrawArrays(GL_TRIANGLES, 0, m.vertices);
+        ++stats_.draw_calls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::draw_sky(const Mat4& rotation, float fov, float aspect, const SkyGradient& sky,
+                          bool) {
+    Program& p = *sky_;
+    p.use();
+    p.set("u_forward", Vec3{rotation.at(0, 2), rotation.at(1, 2), rotation.at(2, 2)});
+    p.set("u_right", Vec3{rotation.at(0, 0), rotation.at(1, 0), rotation.at(2, 0)});
+    p.set("u_up", Vec3{rotation.at(0, 1), rotation.at(1, 1), rotation.at(2, 1)});
+    float t = std::tan(deg_to_rad(fov) / 2);
+    p.set("u_half_extent", t * aspect, t);
+    p.set_rgb("u_top", sky.top);
+    p.set_rgb("u_horizon", sky.horizon);
+    p.set_rgb("u_bottom", sky.bottom);
+    glBindVertexArray(sky_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draw_calls;
+}
+
+void GlRenderer::draw_ui(int width, int height) {
+    std::vector<UiDrawItem> items = engine_.subsystem<UiSystem>().draw_list(
+        static_cast<float>(width), static_cast<float>(height));
+    if (items.empty()) {
+        return;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    float sw = static_cast<float>(width), sh = static_cast<float>(height);
+    std::vector<float> vertices;
+    for (const UiDrawItem& item : items) {
+        if (item.kind == UiDrawItem::Kind::Image) {
+            if (item.width <= 0 || item.height <= 0 || item.color.a <= 0 || item.fill <= 0) {
+                continue;
+            }
+            Program& p = *ui_;
+            p.use();
+            p.set("u_screen", sw, sh);
+            p.set("u_center", item.x, item.y);
+            p.set("u_size", item.width, item.height);
+            p.set("u_rotation", item.rotation);
+            p.set("u_color", item.color);
+            p.set("u_fill", item.fill);
+            int shape = shape_code(item.sprite);
+            p.set_int("u_shape", shape);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, shape == 9 ? texture(item.sprite) : font_tex_);
+            p.set_int("u_texture", 0);
+            glBindVertexArray(quad_vao_);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            ++stats_.draw_calls;
+            continue;
+        }
+        std::vector<GlyphQuad> glyphs =
+            font_.layout(item.text, item.font_pixels, item.bold, item.alignment, item.wrap, item.x,
+                         item.y, item.width);
+        if (glyphs.empty()) {
+            continue;
+        }
+        vertices.clear();
+        for (const GlyphQuad& g : glyphs) {
+            const float quad[] = {g.x0, g.y0, g.u0, g.v0, g.x1, g.y0, g.u1, g.v0,
+                                  g.x1, g.y1, g.u1, g.v1, g.x0, g.y0, g.u0, g.v0,
+                                  g.x1, g.y1, g.u1, g.v1, g.x0, g.y1, g.u0, g.v1};
+            vertices.insert(vertices.end(), std::begin(quad), std::end(quad));
+        }
+        Program& p = *text_;
+        p.use();
+        p.set("u_screen", sw, sh);
+        p.set("u_color", item.color);
+        // The shadow falls a little below and to the right, in atlas units of this size.
+        float atlas_px = item.font_pixels / 40.0f * FontAtlas::kAtlasSize;
+        float offset = std::max(1.0f, item.font_pixels * 0.06f) / atlas_px;
+        p.set("u_shadow_offset", offset, offset);
+        float luminance = item.color.r * 0.3f + item.color.g * 0.59f + item.color.b * 0.11f;
+        p.set("u_shadow_alpha", luminance > 0.5f ? 0.45f * item.color.a : 0.0f);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, font_tex_);
+        p.set_int("u_atlas", 0);
+        glBindVertexArray(text_vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, text_vbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+                     vertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(vertices.size() / 4));
+        ++stats_.draw_calls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+std::optional<std::string> GlRenderer::capture(const std::string& file, int width, int height,
+                                               int factor) {
+    int w = width * factor, h = height * factor;
+    GLint max_size = 0, max_viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &max_size);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, max_viewport);
+    if (w > max_size || h > max_size || w > max_viewport[0] || h > max_viewport[1]) {
+        return "a " + std::to_string(w) + " x " + std::to_string(h) +
+               " picture is larger than this GPU can draw";
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    unsigned fbo = 0, colour = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    std::optional<std::string> error;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error =
+            "cannot make an off-screen picture of " + std::to_string(w) + " x " + std::to_string(h);
+    } else {
+        RenderWorld::Stats frame_stats = world_.stats;
+        draw(w, h);
+        world_.stats = frame_stats;  // the capture is not a frame of the game
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        // GL's rows run bottom to top; a PNG's top to bottom. The picture is opaque.
+        std::vector<unsigned char> flipped(pixels.size());
+        size_t row = static_cast<size_t>(w) * 4;
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(pixels.begin() + static_cast<long>(static_cast<size_t>(h - 1 - y) * row),
+                        row, flipped.begin() + static_cast<long>(static_cast<size_t>(y) * row));
+        }
+        for (size_t i = 3; i < flipped.size(); i += 4) {
+            flipped[i] = 255;
+        }
+        if (!stbi_write_png(file.c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
+            error = "cannot write " + file;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(previous));
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteRenderbuffers(1, &depth);
+    return error;
+}
+
+}  // namespace curbside

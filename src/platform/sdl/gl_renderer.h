@@ -1,0 +1,62 @@
+// Draws a frame with OpenGL ES 3.0: the sky's gradient, the lit flat-shaded meshes with the
+// sun's shadows, painted markings over their surfaces, then the UI on top. Needs a current
+// GL ES 3 context; the window (or a test) provides it.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/render_math.h"
+#include "platform/sdl/font_atlas.h"
+
+namespace curbside {
+
+class GlRenderer {
+  public:
+    explicit GlRenderer(Engine& engine);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles the shaders, uploads the meshes and the font; an error text when it fails.
+    std::optional<std::string> init();
+
+    // Draws the frame into the bound framebuffer, `width` x `height` pixels.
+    void draw(int width, int height);
+    // Draws the frame off screen at `factor` times the given size and saves it as PNG.
+    std::optional<std::string> capture(const std::string& file, int width, int height, int factor);
+
+    const RenderWorld::Stats& stats() const { return stats_; }
+
+  private:
+    struct Program;
+    struct MeshBuffer {
+        unsigned vao = 0, vbo = 0;
+        int vertices = 0;
+    };
+    void draw_scene(int width, int height);
+    void draw_shadows(const Mat4& light_view_projection);
+    void draw_sky(const Mat4& view_rotation, float fov, float aspect, const SkyGradient& sky,
+                  bool orthographic);
+    void draw_ui(int width, int height);
+    const MeshBuffer& mesh(MeshKind kind) const;
+    unsigned texture(std::string_view file);
+
+    Engine& engine_;
+    RenderWorld& world_;
+    std::unique_ptr<Program> lit_, depth_, sky_, ui_, text_;
+    std::array<MeshBuffer, 5> meshes_{};
+    unsigned sky_vao_ = 0, quad_vao_ = 0, quad_vbo_ = 0, text_vao_ = 0, text_vbo_ = 0;
+    unsigned shadow_fbo_ = 0, shadow_tex_ = 0, font_tex_ = 0;
+    int shadow_size_ = 2048;
+    FontAtlas font_;
+    std::unordered_map<std::string, unsigned> textures_;
+    RenderWorld::Stats stats_;
+};
+
+}  // namespace curbside

@@ -1,0 +1,101 @@
+// The game's window draws a test scene: colours at known points of its captured picture,
+// and a capture at size factor 5 is drawn at five times the window's width and height.
+// Runs where there is a display (ctest runs it under Xvfb); skipped elsewhere.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "support/run_process.h"
+#include "support/test_engine.h"
+
+namespace curbside::test {
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+    std::array<int, 3> at(int x, int y) const {
+        const unsigned char* p = pixels.get() + (static_cast<size_t>(y) * width + x) * 4;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Picture load(const std::filesystem::path& file) {
+    Picture pic;
+    int n = 0;
+    pic.pixels.reset(stbi_load(file.string().c_str(), &pic.width, &pic.height, &n, 4));
+    return pic;
+}
+
+class WindowedTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) {
+            GTEST_SKIP() << "no display (ctest runs this under Xvfb)";
+        }
+    }
+    ProcessResult run_script(const std::string& scene, const std::string& script) {
+        std::ofstream(dir.path() / "session.script") << script;
+        return run_process(CURBSIDE_GAME_BINARY,
+                           {"--scene", scene, "--script", (dir.path() / "session.script").string(),
+                            "--store", (dir.path() / "progress.db").string()});
+    }
+    TempDir dir;
+};
+
+TEST_F(WindowedTest, RendersTheSceneAndTheUiWhereTheyBelong) {
+    std::string shot = (dir.path() / "shot.png").string();
+    std::string big = (dir.path() / "big.png").string();
+    ProcessResult r =
+        run_script("render_check", "frames 3\nscreenshot " + shot + "\nscreenshot " + big + " 5\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+
+    Picture pic = load(shot);
+    ASSERT_TRUE(pic.pixels) << "no picture at " << shot;
+    ASSERT_EQ(pic.width, 1280);
+    ASSERT_EQ(pic.height, 720);
+    EXPECT_EQ(pic.at(120, 80), (std::array<int, 3>{0, 0, 255})) << "the blue UI panel, top left";
+    auto sky = pic.at(640, 4);
+    EXPECT_GT(sky[2], 170) << "the sky's blue top";
+    EXPECT_GT(sky[2], sky[0]);
+    auto box = pic.at(640, 400);
+    EXPECT_GT(box[0], 150) << "the red box in the middle";
+    EXPECT_LT(box[1], 40);
+    EXPECT_LT(box[2], 40);
+    auto ground = pic.at(200, 520);
+    EXPECT_GT(ground[1], 150) << "the green ground";
+    EXPECT_LT(ground[0], 80);
+
+    Picture five = load(big);
+    ASSERT_TRUE(five.pixels);
+    EXPECT_EQ(five.width, 5 * 1280);
+    EXPECT_EQ(five.height, 5 * 720);
+    EXPECT_EQ(five.at(5 * 120, 5 * 80), (std::array<int, 3>{0, 0, 255}))
+        << "the UI is drawn at five times its size too";
+    EXPECT_GT(five.at(5 * 640, 5 * 400)[0], 150);
+}
+
+TEST_F(WindowedTest, TheWindowOpensAtTheSizeItHadLastTime) {
+    std::ofstream(dir.path() / "window.txt") << "900 600\n";
+    std::string shot = (dir.path() / "shot.png").string();
+    ASSERT_EQ(run_script("render_check", "frames 2\nscreenshot " + shot + "\n").exit_code, 0);
+    Picture pic = load(shot);
+    ASSERT_TRUE(pic.pixels);
+    EXPECT_EQ(pic.width, 900);
+    EXPECT_EQ(pic.height, 600);
+    EXPECT_EQ(pic.at(120 * 900 / 1280, 80 * 900 / 1280), (std::array<int, 3>{0, 0, 255}))
+        << "the canvas scales to the smaller window";
+}
+
+TEST_F(WindowedTest, ACaptureThatCannotBeWrittenFailsTheScript) {
+    ProcessResult r = run_script("render_check", "screenshot /nonexistent/dir/shot.png\n");
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(r.err.find("cannot save the screenshot"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace curbside::test
