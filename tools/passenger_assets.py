@@ -216,8 +216,8 @@ def lamp(name, base):
         ])
 
 
-PARKED = [("W", 0, 1, 25), ("E", 1, 0, 70), ("N", 2, 1, 30), ("S", 1, 2, 20),
-          ("E", 0, 2, 55), ("N", 1, 0, 75), ("W", 2, 2, 40), ("S", 0, 1, 65)]
+PARKED = [("E", 0, 0, 20), ("N", 1, 0, 20), ("S", 2, 2, 30), ("W", 2, 2, 50),
+          ("E", 1, 0, 80), ("S", 1, 2, 80), ("W", 2, 1, 70), ("N", 2, 0, 75)]
 
 
 def parked_cars():
@@ -371,20 +371,21 @@ def dropped_template(index, name):
 
 # --- route segments ----------------------------------------------------------------------------------------
 # Pick-up (lane heading, junction, metres along) and drop-off, level by level: each level's
-# passenger waits a short drive from the car's start, and the drop-off lies across the city.
+# passenger waits ahead of the car's start, and its drop-off lies further on; the segments
+# added after a delivery come at random, wherever the car is by then.
 SEGMENTS = [
     ("Vorrik", ("N", 0, 0, 55), ("E", 0, 1, 60)),
-    ("Tamsel", ("E", 0, 0, 45), ("N", 2, 0, 60)),
-    ("Quenbo", ("N", 1, 0, 40), ("W", 2, 1, 45)),
-    ("Lurdin", ("E", 0, 1, 35), ("N", 1, 1, 60)),
-    ("Vorrik", ("N", 0, 1, 40), ("E", 1, 2, 55)),
-    ("Tamsel", ("S", 1, 1, 45), ("W", 1, 0, 50)),
-    ("Quenbo", ("E", 1, 0, 55), ("S", 2, 2, 40)),
-    ("Lurdin", ("W", 1, 1, 50), ("E", 0, 2, 40)),
-    ("Vorrik", ("N", 2, 0, 35), ("W", 2, 2, 60)),
-    ("Tamsel", ("S", 0, 2, 60), ("E", 1, 1, 40)),
-    ("Quenbo", ("E", 1, 2, 30), ("S", 1, 2, 55)),
-    ("Lurdin", ("W", 2, 0, 60), ("N", 0, 1, 60)),
+    ("Tamsel", ("N", 0, 1, 35), ("E", 0, 2, 60)),
+    ("Quenbo", ("E", 0, 1, 40), ("E", 1, 1, 50)),
+    ("Lurdin", ("N", 0, 0, 70), ("E", 0, 2, 30)),
+    ("Vorrik", ("N", 0, 1, 60), ("E", 1, 2, 40)),
+    ("Tamsel", ("E", 0, 1, 65), ("N", 1, 1, 55)),
+    ("Quenbo", ("N", 0, 0, 40), ("E", 1, 1, 70)),
+    ("Lurdin", ("E", 0, 1, 25), ("N", 2, 1, 40)),
+    ("Vorrik", ("N", 0, 1, 20), ("E", 1, 2, 70)),
+    ("Tamsel", ("N", 0, 0, 62), ("E", 0, 1, 80)),
+    ("Quenbo", ("E", 0, 1, 50), ("N", 2, 1, 60)),
+    ("Lurdin", ("N", 0, 1, 45), ("E", 1, 2, 55)),
 ]
 
 

@@ -1,10 +1,12 @@
 #include "passenger/passenger_registry.h"
 
+#include "passenger/autopilot.h"
 #include "passenger/dropped_passenger.h"
 #include "passenger/environment_choice.h"
 #include "passenger/finish_line.h"
 #include "passenger/guidance.h"
 #include "passenger/passenger_car.h"
+#include "passenger/passenger_commands.h"
 #include "passenger/passenger_hud.h"
 #include "passenger/passenger_levels.h"
 #include "passenger/race_environment.h"
@@ -32,10 +34,11 @@ void register_passenger_components(ComponentRegistry& registry) {
     register_passenger_levels(registry);
     register_rival_racer(registry);
     register_snowfall(registry);
+    register_autopilot(registry);
 }
 
 void register_passenger_script_commands(ScriptRunner& runner) {
-    (void)runner;
+    add_passenger_commands(runner);
 }
 
 }  // namespace curbside
