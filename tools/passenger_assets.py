@@ -547,15 +547,18 @@ def hud_canvas(race=False):
         ]
     children = [
         obj("Timer", components=[rect((0.5, 1), (300, 70)), text("", 54, (1, 0.95, 0.8), bold=True)], position=(0, -50, 0)),
-        obj("HealthFrame", position=(170, -40, 0), components=[rect((0, 1), (260, 30)), image((0, 0, 0, 0.55), "rounded")]),
+        obj("HealthFrame", position=(170, -54, 0), components=[rect((0, 1), (280, 76)), image((0, 0, 0, 0.55), "rounded")]),
         obj("Healthbar", position=(170, -40, 0), components=[rect((0, 1), (250, 22)), image((0.35, 0.85, 0.35), fill=1.0)]),
-        obj("HealthLabel", position=(170, -72, 0), components=[rect((0, 1), (260, 30)), text("Car", 22, (0.9, 0.9, 0.9))]),
+        obj("HealthLabel", position=(170, -74, 0), components=[rect((0, 1), (260, 30)), text("Car", 22, (0.9, 0.9, 0.9))]),
         obj("DrivingCanvas_pause", position=(-60, -50, 0), components=[
             rect((1, 1), (76, 76)), image((0.1, 0.1, 0.12, 0.75), "rounded"),
             {"type": "Button", "fields": {"onClick": [binding(hud, ui, "pause")]}}],
             children=[obj("Label", components=[rect((0.5, 0.5), (76, 76)), text("II", 36, bold=True)])]),
-        obj("label", id="guidelabel", position=(0, -120, 0), components=[rect((0.5, 1), (520, 40)), text("", 30, (1, 1, 1), bold=True)]),
-        obj("Speed", id="speedlabel", position=(-330, 60, 0), components=[rect((1, 0), (220, 60)), text("", 40, bold=True)]),
+        obj("panel", id="guidepanel", position=(0, -120, 0), active=not race, components=[
+            rect((0.5, 1), (420, 52)), image((0, 0, 0, 0.45), "rounded")], children=[
+            obj("label", id="guidelabel", components=[rect((0.5, 0.5), (520, 40)), text("", 30, (1, 1, 1), bold=True)])]),
+        obj("SpeedFrame", position=(-165, 285, 0), components=[rect((1, 0), (250, 70)), image((0, 0, 0, 0.55), "rounded")]),
+        obj("Speed", id="speedlabel", position=(-165, 285, 0), components=[rect((1, 0), (240, 60)), text("", 40, bold=True)]),
         obj("steeringWheel", id="wheel", position=(170, 150, 0), components=[
             rect((0, 0), (220, 220)), image((1, 1, 1, 0.85), "wheel"), {"type": "SteeringWheel"}]),
         obj("leftButton", id="left", position=(90, 110, 0), components=[
@@ -632,7 +635,7 @@ def gameplayss():
             "lanes": ref("lanes"), "maxCars": 12, "spawnRadius": 130, "minSpawnDistance": 35,
             "despawnRadius": 170}}])
     guide = obj("RouteGuide", id="guide", components=[{"type": "RouteGuide", "fields": {
-        "arrow": ref("guide/arrow"), "label": ref("guidelabel")}}], children=[
+        "arrow": ref("guide/arrow"), "label": ref("guidelabel"), "panel": ref("guidepanel")}}], children=[
         obj("arrow", children=[
             obj("Shaft", position=(0, 0, -0.4), scale=(0.35, 0.12, 1.4), components=[mesh("box", (0.2, 0.85, 0.4), shadows=False)]),
             obj("Head", position=(0, 0, 0.55), rotation=(90, 0, 0), scale=(0.9, 0.8, 0.25),
@@ -699,7 +702,8 @@ def rival_objects():
 def scenery(kind, rng):
     snow = kind == "snow"
     ground = (0.92, 0.93, 0.96) if snow else (0.55, 0.42, 0.25)
-    out = [obj("Land", position=(-130, 0.0, 60), scale=(520, 1, 520), components=[mesh("plane", ground, decal=True)])]
+    # Just above the ground, below the road's paint.
+    out = [obj("Land", position=(-130, 0.004, 60), scale=(520, 1, 520), components=[mesh("plane", ground)])]
     for k in range(70):
         # Trees and rocks away from the road.
         while True:

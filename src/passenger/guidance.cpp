@@ -28,6 +28,7 @@ void RouteGuide::on_update() {
         goal = find_with_tag(names::tags::kParkingPos);
         goal_ = goal ? Goal::DropOff : Goal::None;
     }
+    set_shown(panel, car && goal);
     if (!car || !goal) {
         set_shown(arrow, false);
         set_label(label, "");
@@ -76,6 +77,7 @@ void register_guidance(ComponentRegistry& registry) {
     registry.add<RouteGuide>("RouteGuide")
         .field("arrow", &RouteGuide::arrow)
         .field("label", &RouteGuide::label)
+        .field("panel", &RouteGuide::panel)
         .field("height", &RouteGuide::height)
         .field("nearDistance", &RouteGuide::nearDistance);
     registry.add<StopZone>("StopZone")

@@ -78,6 +78,7 @@ void PlayerContoler::on_collision_enter(const Contact& contact) {
     if (bar.get() && imagebar) {
         imagebar->fill = barint;
     }
+    log("traffic contact: " + contact.other->name());
     SlowMotion();
 }
 

@@ -90,6 +90,23 @@ float TrafficDriver::gap_ahead() const {
     return gap;
 }
 
+bool TrafficDriver::player_in_the_way() const {
+    Object* player = engine().scene().find_with_tag(names::tags::kPlayer);
+    if (!player) {
+        return false;
+    }
+    Vec3 rel = flat(player->position() - object().position());
+    Vec3 ahead = Quat::from_euler_degrees({0, yaw_, 0}).rotate(Vec3::forward());
+    return rel.length() < playerBubble && rel.dot(ahead) > -1.0f;
+}
+
+void TrafficDriver::on_collision_enter(const Contact& contact) {
+    if (contact.other && contact.other->compare_tag(names::tags::kPlayer)) {
+        speed_ = 0;
+        hold_until_ = game_time() + 2.0;
+    }
+}
+
 void TrafficDriver::on_update() {
     float dt = delta_time();
     Object* target = node.get();
@@ -110,7 +127,10 @@ void TrafficDriver::on_update() {
     // the first.
     float gap = gap_ahead();
     float wanted = cruiseSpeed;
-    if (gap <= safeDistance) {
+    if (game_time() < hold_until_ || player_in_the_way()) {
+        wanted = 0;
+        speed_ = std::min(speed_, 0.5f);  // it stops short, without sliding on into the car
+    } else if (gap <= safeDistance) {
         wanted = 0;
     } else if (gap < 2 * safeDistance) {
         wanted = cruiseSpeed * (gap - safeDistance) / safeDistance;
@@ -231,6 +251,7 @@ void register_traffic(ComponentRegistry& registry) {
         .field("lookAhead", &TrafficDriver::lookAhead)
         .field("laneWidth", &TrafficDriver::laneWidth)
         .field("turnRate", &TrafficDriver::turnRate)
+        .field("playerBubble", &TrafficDriver::playerBubble)
         .field("node", &TrafficDriver::node);
     registry.add<TrafficSpawner>("TrafficSpawner")
         .field("cars", &TrafficSpawner::cars)

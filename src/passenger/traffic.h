@@ -28,7 +28,10 @@ class TrafficDriver : public Component {
     float lookAhead = 20;    // how far ahead it looks for something in its lane
     float laneWidth = 3;     // what counts as in its lane, side to side
     float turnRate = 140;    // degrees a second its heading turns
-    ObjectRef node;          // the node it drives to
+    // It never drives into the player's car: it waits while the car is this close in front
+    // of it, in its lane or not (a car standing in a junction it is turning through).
+    float playerBubble = 8;
+    ObjectRef node;  // the node it drives to
 
     float speed() const { return speed_; }
     // Puts the car on `from`, facing the way to one of its next nodes.
@@ -37,13 +40,16 @@ class TrafficDriver : public Component {
   protected:
     void on_start() override;
     void on_update() override;
+    void on_collision_enter(const Contact& contact) override;
 
   private:
     float gap_ahead() const;
+    bool player_in_the_way() const;
     void pick_next();
     float speed_ = 0;
     float yaw_ = 0;
     bool yaw_known_ = false;
+    double hold_until_ = 0;  // after a knock it stands a moment, as a driver would
 };
 
 class TrafficSpawner : public Component {
