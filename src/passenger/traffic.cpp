@@ -63,9 +63,14 @@ void TrafficDriver::pick_next() {
     node = ways[static_cast<size_t>(pick)];
 }
 
+Vec3 TrafficDriver::heading() const {
+    float radians = deg_to_rad(yaw_);
+    return {std::sin(radians), 0, std::cos(radians)};
+}
+
 float TrafficDriver::gap_ahead() const {
     Vec3 here = object().position();
-    Vec3 ahead = Quat::from_euler_degrees({0, yaw_, 0}).rotate(Vec3::forward());
+    Vec3 ahead = heading();
     float gap = std::numeric_limits<float>::infinity();
     auto consider = [&](const Object& other) {
         if (&other == &object()) {
@@ -81,8 +86,11 @@ float TrafficDriver::gap_ahead() const {
             gap = std::min(gap, along);
         }
     };
-    for (Object* car : engine().scene().find_all_with_tag(names::tags::kTrafficCar)) {
-        consider(*car);
+    SceneGraph& scene = engine().scene();
+    if (scene.count_with_tag(names::tags::kTrafficCar) > 1) {
+        for (Object* car : scene.find_all_with_tag(names::tags::kTrafficCar)) {
+            consider(*car);
+        }
     }
     if (Object* player = engine().scene().find_with_tag(names::tags::kPlayer)) {
         consider(*player);
@@ -96,7 +104,7 @@ bool TrafficDriver::player_in_the_way() const {
         return false;
     }
     Vec3 rel = flat(player->position() - object().position());
-    Vec3 ahead = Quat::from_euler_degrees({0, yaw_, 0}).rotate(Vec3::forward());
+    Vec3 ahead = heading();
     return rel.length() < playerBubble && rel.dot(ahead) > -1.0f;
 }
 

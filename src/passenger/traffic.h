@@ -43,6 +43,7 @@ class TrafficDriver : public Component {
     void on_collision_enter(const Contact& contact) override;
 
   private:
+    Vec3 heading() const;
     float gap_ahead() const;
     bool player_in_the_way() const;
     void pick_next();

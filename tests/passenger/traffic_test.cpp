@@ -68,6 +68,24 @@ TEST_F(TrafficTest, ACarQueuesBehindTheCarAheadAndBehindThePlayer) {
     EXPECT_GT(driver("Follower").speed(), 3);
 }
 
+TEST_F(TrafficTest, ACarNeverDrivesIntoThePlayersCarAndStandsAfterAKnock) {
+    // The player's car stands beside the lane, in a junction the traffic car turns through.
+    load_run(std::string(kLanes) + "," + car_on("A", "n1", {0, 0, 20}) +
+             R"(, {"name": "Car", "tag": "Player", "position": [4.5, 0, 30]})");
+    t.seconds(4);
+    EXPECT_LT(named("A")->position().z, 30 - 4) << "it waits short of the car";
+    EXPECT_LT(driver("A").speed(), 0.6f);
+
+    t.scene().find_with_tag("Player")->set_position({-40, 0, -40});
+    t.seconds(2);
+    EXPECT_GT(driver("A").speed(), 3);
+    contact(*named("A"), *t.scene().find_with_tag("Player"), Hook::CollisionEnter);
+    t.seconds(1.9);
+    EXPECT_EQ(driver("A").speed(), 0) << "a knock stops it for 2 s";
+    t.seconds(1);
+    EXPECT_GT(driver("A").speed(), 0);
+}
+
 TEST_F(TrafficTest, EveryWayOutOfAJunctionIsTakenOverTime) {
     std::set<std::string> ways;
     for (int run = 0; run < 12; ++run) {
