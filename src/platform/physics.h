@@ -14,9 +14,10 @@
 // pair of colliders; trigger enter fires once, stay on every step in which the pair
 // overlaps (the entering step too), exit once. When a collider goes away (its object is
 // destroyed or deactivated, or the collider or its body is switched off), every pair it
-// was in ends at once with an exit to the other side, so nothing waits for an exit forever;
-// the side that went away hears nothing more. That exit goes out with the next step's events;
-// when the object that went away has been destroyed by then, nobody hears of the pair again.
+// was in ends with an exit to the other side, so nothing waits for an exit forever; the side
+// that went away hears nothing more. The exit goes out at once when the collider goes away
+// while contacts are being delivered, otherwise with the next step's events; when the
+// object that went away has been destroyed by then, nobody hears of the pair again.
 //
 // A body's centre of mass is its object's origin moved by `centerOfMass`; Bullet's inertia
 // comes from the bounding box of its solid colliders. A body without solid colliders is not

@@ -77,6 +77,7 @@ struct PhysicsBody {
 
 struct PhysicsCollider {
     Collider* component = nullptr;
+    Object* object_ptr = nullptr;  // the component's object, which never changes
     uint64_t id = 0;
     PhysicsBody* owner = nullptr;  // the body it belongs to; null when static
     std::unique_ptr<btCollisionShape> shape;
@@ -147,6 +148,7 @@ class ContactTracker {
     std::vector<Touch> scratch_;
     std::vector<Touch> merged_;
     std::vector<Event> queue_;
+    std::vector<Event> later_;
     std::vector<uint64_t> removed_;  // colliders gone during this dispatch
     size_t next_event_ = 0;
     bool dispatching_ = false;
@@ -225,6 +227,13 @@ RayHit cast_ray(btCollisionWorld& world, const btVector3& from, const btVector3&
 RayHit cast_ray_filtered(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                          bool (*accept)(const btCollisionObject&, const void*),
                          const void* context);
+
+// The objects whose bounding boxes overlap a world box, and the first hit of a ray among
+// them only: one broadphase query serves a bundle of short rays.
+void objects_in_box(btCollisionWorld& world, const btVector3& low, const btVector3& high,
+                    std::vector<const btCollisionObject*>& out);
+RayHit cast_ray_among(const std::vector<const btCollisionObject*>& candidates,
+                      const btVector3& from, const btVector3& to);
 
 // Builds the Bullet shape of a collider at the given world scale.
 std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& spec, Vec3 scale);

@@ -42,6 +42,15 @@ void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) 
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         int points = m->getNumContacts();
+        // A manifold holds up to four points, mostly of one pair of colliders (more only
+        // for compound bodies): keep the deepest point of each pair.
+        struct Deepest {
+            PhysicsCollider* c0;
+            PhysicsCollider* c1;
+            int point;
+        };
+        Deepest deepest[4];
+        int pairs = 0;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (p.getDistance() > kKeepDistance) {
@@ -52,6 +61,20 @@ void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) 
             if (!c0 || !c1 || c0 == c1 || (c0->owner && c0->owner == c1->owner)) {
                 continue;
             }
+            int k = 0;
+            while (k < pairs && (deepest[k].c0 != c0 || deepest[k].c1 != c1)) {
+                ++k;
+            }
+            if (k == pairs) {
+                deepest[pairs++] = {c0, c1, j};
+            } else if (p.getDistance() < m->getContactPoint(deepest[k].point).getDistance()) {
+                deepest[k].point = j;
+            }
+        }
+        for (int k = 0; k < pairs; ++k) {
+            PhysicsCollider* c0 = deepest[k].c0;
+            PhysicsCollider* c1 = deepest[k].c1;
+            const btManifoldPoint& p = m->getContactPoint(deepest[k].point);
             btVector3 normal = p.m_normalWorldOnB;  // from body 1 towards body 0
             if (c0->id > c1->id) {
                 std::swap(c0, c1);
@@ -74,7 +97,8 @@ void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) 
     std::sort(out.begin(), out.end(), [](const Touch& x, const Touch& y) {
         return x.same_pair(y) ? x.distance < y.distance : x < y;
     });
-    // Bullet reports a pair once per contact point; the deepest point stands for the pair.
+    // A pair can still come from two manifolds (a compound body against another); the
+    // deepest point stands for it.
     out.erase(std::unique(out.begin(), out.end(),
                           [](const Touch& x, const Touch& y) { return x.same_pair(y); }),
               out.end());
@@ -83,7 +107,8 @@ void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) 
 void ContactTracker::after_step(btDispatcher& dispatcher) {
     collect(dispatcher, scratch_);
     merged_.clear();
-    std::vector<Event> later;
+    std::vector<Event>& later = later_;
+    later.clear();
     size_t i = 0, j = 0;
     while (i < touching_.size() || j < scratch_.size()) {
         bool old_only =

@@ -48,30 +48,11 @@ bool enter_box(const btVector3& p, const btVector3& q, const btVector3& half, bt
     return true;
 }
 
-class Collector final : public btBroadphaseRayCallback {
+// Hits one object's shape (a compound's children one by one) and keeps the nearest hit.
+class ShapeTester {
   public:
-    Collector(const btVector3& from, const btVector3& to,
-              bool (*accept)(const btCollisionObject&, const void*), const void* context)
-        : from_(from), to_(to), accept_(accept), context_(context) {
-        btVector3 dir = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(to - from);
-    }
+    ShapeTester(const btVector3& from, const btVector3& to) : from_(from), to_(to) {}
 
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (accept_(*object, context_)) {
-            test(*object, object->getCollisionShape(), object->getWorldTransform(), -1);
-        }
-        return true;
-    }
-
-    RayHit hit;
-
-  private:
     void test(const btCollisionObject& object, const btCollisionShape* shape,
               const btTransform& pose, int child) {
         if (shape->isCompound()) {
@@ -104,9 +85,40 @@ class Collector final : public btBroadphaseRayCallback {
         }
     }
 
+    RayHit hit;
+
+  private:
+    btVector3 from_, to_;
+};
+
+class Collector final : public btBroadphaseRayCallback {
+  public:
+    Collector(const btVector3& from, const btVector3& to,
+              bool (*accept)(const btCollisionObject&, const void*), const void* context)
+        : from_(from), to_(to), accept_(accept), context_(context), tester_(from, to) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (accept_(*object, context_)) {
+            tester_.test(*object, object->getCollisionShape(), object->getWorldTransform(), -1);
+        }
+        return true;
+    }
+
+    const RayHit& hit() const { return tester_.hit; }
+
+  private:
     btVector3 from_, to_;
     bool (*accept_)(const btCollisionObject&, const void*);
     const void* context_;
+    ShapeTester tester_;
 };
 
 }  // namespace
@@ -116,7 +128,30 @@ RayHit cast_ray_filtered(btCollisionWorld& world, const btVector3& from, const b
                          const void* context) {
     Collector collector(from, to, accept, context);
     world.getBroadphase()->rayTest(from, to, collector);
-    return collector.hit;
+    return collector.hit();
+}
+
+void objects_in_box(btCollisionWorld& world, const btVector3& low, const btVector3& high,
+                    std::vector<const btCollisionObject*>& out) {
+    struct Gather final : btBroadphaseAabbCallback {
+        explicit Gather(std::vector<const btCollisionObject*>& o) : found(o) {}
+        std::vector<const btCollisionObject*>& found;
+        bool process(const btBroadphaseProxy* proxy) override {
+            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    } gather(out);
+    out.clear();
+    world.getBroadphase()->aabbTest(low, high, gather);
+}
+
+RayHit cast_ray_among(const std::vector<const btCollisionObject*>& candidates,
+                      const btVector3& from, const btVector3& to) {
+    ShapeTester tester(from, to);
+    for (const btCollisionObject* object : candidates) {
+        tester.test(*object, object->getCollisionShape(), object->getWorldTransform(), -1);
+    }
+    return tester.hit;
 }
 
 }  // namespace curbside

@@ -78,7 +78,7 @@ btTransform PhysicsBody::com_pose(const btTransform& object_pose) const {
 }
 
 Object& PhysicsCollider::object() const {
-    return component->object();
+    return *object_ptr;
 }
 
 bool PhysicsCollider::is_trigger() const {
@@ -185,6 +185,7 @@ void PhysicsWorld::Impl::remove_body(Rigidbody& rb) {
 void PhysicsWorld::Impl::add_collider(Collider& c) {
     auto record = std::make_unique<PhysicsCollider>();
     record->component = &c;
+    record->object_ptr = &c.object();
     record->id = next_id++;
     c.record_ = record.get();
     colliders.push_back(std::move(record));
@@ -263,7 +264,7 @@ void PhysicsWorld::Impl::sync(int steps_left) {
     }
     for (auto& cp : colliders) {
         PhysicsCollider& c = *cp;
-        uint64_t revision = c.object().transform_revision();
+        uint64_t revision = c.object_ptr->transform_revision();
         if (revision != c.revision) {
             c.revision = revision;
             assign_owner(c, resolve_owner(c));
@@ -593,8 +594,9 @@ void PhysicsWorld::Impl::static_moved(PhysicsCollider& c, const btTransform& pos
 
 void PhysicsWorld::Impl::step(int steps_left) {
     sync(steps_left);
-    for (PhysicsStepListener* listener : std::vector<PhysicsStepListener*>(listeners)) {
-        listener->before_physics_step(static_cast<float>(kStepSeconds));
+    // By index: a listener may add or remove listeners.
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        listeners[i]->before_physics_step(static_cast<float>(kStepSeconds));
     }
     for (auto& bp : bodies) {
         PhysicsBody& b = *bp;

@@ -59,6 +59,7 @@ struct CarController::Bullet {
     std::unique_ptr<CarRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
     btRaycastVehicle::btVehicleTuning tuning;
+    std::vector<const btCollisionObject*> candidates;  // kept to spare an allocation a step
 };
 
 CarController::CarController() : bullet_(std::make_unique<Bullet>()) {}
@@ -342,10 +343,24 @@ void CarController::guard_against_tunnelling(float dt) {
     btScalar sign = local_motion[lead] > 0 ? 1 : -1;
     int u = (lead + 1) % 3, w = (lead + 2) % 3;
     btVector3 direction = motion / reach;
+    btScalar ahead = half[lead] * 0.05f + 0.05f;  // the rays start just inside the car's box
+
+    // One broadphase query for the swept box, then the rays among what it found.
+    btVector3 box_low, box_high;
+    chassis.getCollisionShape()->getAabb(pose, box_low, box_high);
+    btVector3 sweep_low = box_low, sweep_high = box_high;
+    sweep_low.setMin(box_low + motion * (1 + ahead / reach));
+    sweep_high.setMax(box_high + motion * (1 + ahead / reach));
+    std::vector<const btCollisionObject*>& candidates = bullet_->candidates;
+    objects_in_box(*bullet_->world->world, sweep_low, sweep_high, candidates);
     int car = chassis.getUserIndex2();
-    auto solid = [car](const btCollisionObject& o) {
-        return o.hasContactResponse() && o.getUserIndex2() != car && o.isStaticOrKinematicObject();
-    };
+    std::erase_if(candidates, [car](const btCollisionObject* o) {
+        return !o->hasContactResponse() || o->getUserIndex2() == car ||
+               !o->isStaticOrKinematicObject();
+    });
+    if (candidates.empty()) {
+        return;
+    }
     btScalar nearest = reach + 1;
     btVector3 normal(0, 0, 0);
     for (int a = -1; a <= 1; ++a) {
@@ -355,9 +370,9 @@ void CarController::guard_against_tunnelling(float dt) {
             point[u] += a * half[u] * 0.9f;
             point[w] += b * half[w] * 0.9f;
             btVector3 from = pose * point;
-            btScalar length = reach + half[lead] * 0.05f + 0.05f;
-            RayHit hit = cast_ray(*bullet_->world->world, from, from + direction * length, solid);
-            btScalar at = hit.fraction * length - half[lead] * 0.05f;
+            btScalar length = reach + ahead;
+            RayHit hit = cast_ray_among(candidates, from, from + direction * length);
+            btScalar at = hit.fraction * length - (ahead - 0.05f);
             if (hit.object && at < nearest) {
                 nearest = at;
                 normal = hit.normal;

@@ -145,6 +145,53 @@ TEST_F(VehicleTest, MakingTheBodyKinematicFreezesTheCarWhereItStands) {
     EXPECT_TRUE(car().frozen());
 }
 
+// Freezes the car at its first contact with anything but the road, as the hurdle judge does.
+class FreezeOnContact : public Component {
+  public:
+    int contacts = 0;
+
+  protected:
+    void on_collision_enter(const Contact& c) override {
+        if (c.other->name() != "Road") {
+            ++contacts;
+            object().get<Rigidbody>()->set_kinematic(true);
+        }
+    }
+};
+
+TEST_F(VehicleTest, AContactThatFreezesTheCarStopsItOnTheSpot) {
+    t.engine().components().add<FreezeOnContact>("FreezeOnContact");
+    load(R"(,{"name": "Cone", "position": [0, 0.4, 12],
+             "components": [{"type": "CylinderCollider", "fields": {"radius": 0.2, "height": 0.8}}]})");
+    named("Car").add<FreezeOnContact>();
+    drive(1);
+    t.seconds(4);
+    FreezeOnContact& judge = *named("Car").get<FreezeOnContact>();
+    EXPECT_EQ(judge.contacts, 1);
+    EXPECT_TRUE(car().frozen());
+    Vec3 frozen = named("Car").position();
+    EXPECT_LT(frozen.z + 2.05f, 12.3f) << "stopped at the cone, not through it";
+    t.seconds(2);
+    EXPECT_EQ(named("Car").position(), frozen);
+    EXPECT_EQ(judge.contacts, 1) << "still touching: no new enter";
+    EXPECT_EQ(count(t.journal().take(), "car:exit:Cone/Cone"), 0);
+}
+
+TEST_F(VehicleTest, AFrozenCarStillHearsABarrierThatComesDownOnIt) {
+    load(R"(,{"name": "Barrier", "position": [0, 2, 0],
+             "components": [{"type": "BoxCollider", "fields": {"size": [4, 0.3, 0.3]}}]})");
+    named("Car").get<Rigidbody>()->set_kinematic(true);
+    Vec3 frozen = named("Car").position();
+    for (int f = 0; f < 120; ++f) {
+        named("Barrier").translate({0, -0.5f / 60, 0});  // 0.5 m/s down, through the roof
+        t.frames(1);
+    }
+    // The car hears of the barrier once per collider it meets: the cabin, then the chassis.
+    auto events = t.journal().take();
+    EXPECT_EQ(count(events, "car:enter:Barrier/Barrier"), 2);
+    EXPECT_EQ(named("Car").position(), frozen) << "nothing pushes a frozen car";
+}
+
 TEST_F(VehicleTest, FullThrottleIntoAThinWallNeverPassesThroughIt) {
     load(R"(,{"name": "Wall", "position": [0, 1.5, 70],
              "components": [{"type": "BoxCollider", "fields": {"size": [20, 3, 0.3]}}]})");
