@@ -4,6 +4,7 @@
 #include "platform/component_dispatch.h"
 #include "platform/object.h"
 #include "platform/ui.h"
+#include "platform/ui_system.h"
 
 namespace curbside {
 
@@ -52,7 +53,6 @@ std::string escape_url(std::string_view text) {
 
 void App::open_url(std::string url) {
     opened_.push_back(url);
-    engine_.log().write("open url: " + url);
     if (backend_) {
         backend_->open_url(url);
     }
@@ -81,6 +81,10 @@ std::string App::operating_system() const {
 void App::set_screen_size(int width, int height) {
     width_ = width > 0 ? width : 1;
     height_ = height > 0 ? height : 1;
+    // At once, so markers stand where they belong for the start hooks that follow.
+    if (auto* ui = engine_.find_subsystem<UiSystem>()) {
+        ui->layout();
+    }
 }
 
 void App::set_focus(bool has_focus) {

@@ -6,8 +6,8 @@ namespace curbside {
 
 namespace {
 
-constexpr int kRoundSegments = 24;
-constexpr int kSphereRings = 12;
+constexpr int kRoundSegments = 16;
+constexpr int kSphereRings = 8;
 
 void triangle(MeshData& m, Vec3 a, Vec3 b, Vec3 c) {
     Vec3 n = (b - a).cross(c - a).normalized();

@@ -49,6 +49,10 @@ void run_bindings(Engine& engine, const std::vector<OperationBinding>& bindings,
     }
 }
 
+void UIRect::on_enable() {
+    engine().subsystem<UiSystem>().layout();
+}
+
 bool Button::press() {
     if (!active_and_enabled() || !interactable) {
         return false;

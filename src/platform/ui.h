@@ -43,6 +43,10 @@ class UIRect : public Component {
     // The rectangle's size in reference pixels, as last laid out.
     Vec3 laid_out_size() const { return laid_out_size_; }
 
+  protected:
+    // Placed at once, so a marker made at run time is where it belongs for a tween.
+    void on_enable() override;
+
   private:
     friend class UiSystem;
     bool laid_out_ = false;

@@ -147,7 +147,8 @@ std::vector<UiDrawItem> UiSystem::draw_list(float sw, float sh) {
     for (Canvas* canvas : sorted_canvases()) {
         float s = canvas->scale_for(sw, sh);
         Vec3 origin = canvas->object().position();
-        auto visit = [&](auto&& self, Object& o) -> void {
+        // A switched-off button greys out its label and icons with it.
+        auto visit = [&](auto&& self, Object& o, float inherited_alpha) -> void {
             if (!o.active()) {
                 return;
             }
@@ -165,12 +166,18 @@ std::vector<UiDrawItem> UiSystem::draw_list(float sw, float sh) {
             base.width = size.x * scale.x * s;
             base.height = size.y * scale.y * s;
             base.rotation = screen_rotation(o);
+            base.pixel_scale = s;
             Color tint = Color::white();
+            float child_alpha = inherited_alpha;
             if (auto* b = o.get<Button>(); running(b)) {
                 tint = b->tint();
+                if (!b->interactable) {
+                    child_alpha *= b->disabledTint.a;
+                }
             } else if (auto* hb = o.get<HoldButton>(); running(hb)) {
                 tint = hb->tint();
             }
+            tint.a *= inherited_alpha;
             if (auto* image = o.get<Image>(); running(image) && rect) {
                 UiDrawItem item = base;
                 item.kind = UiDrawItem::Kind::Image;
@@ -184,6 +191,7 @@ std::vector<UiDrawItem> UiSystem::draw_list(float sw, float sh) {
                 UiDrawItem item = base;
                 item.kind = UiDrawItem::Kind::Text;
                 item.color = text->color;
+                item.color.a *= inherited_alpha;
                 if (!rect) {
                     item.width = item.height = 0;
                 }
@@ -196,10 +204,10 @@ std::vector<UiDrawItem> UiSystem::draw_list(float sw, float sh) {
                 items.push_back(item);
             }
             for (Object* child : o.children()) {
-                self(self, *child);
+                self(self, *child, child_alpha);
             }
         };
-        visit(visit, canvas->object());
+        visit(visit, canvas->object(), 1.0f);
     }
     return items;
 }

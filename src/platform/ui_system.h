@@ -21,6 +21,7 @@ struct UiDrawItem {
     float x = 0, y = 0;           // the centre
     float width = 0, height = 0;  // before rotation
     float rotation = 0;           // radians, clockwise on screen
+    float pixel_scale = 1;        // screen pixels per reference pixel of its canvas
     Color color;
     // Images.
     std::string_view sprite;

@@ -1,5 +1,5 @@
 // The mixer: mute, the global pause and volume, one-shots over what is playing; audio
-// sources record what they start.
+// sources record what they start; the car's sounds follow the car.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 
 #include "platform/audio.h"
 #include "platform/presentation_components.h"
+#include "platform/vehicle_interface.h"
 #include "support/test_engine.h"
 
 namespace curbside::test {
@@ -134,6 +135,44 @@ TEST_F(AudioSourceTest, MutedSourceKeepsPlayingSilently) {
         ASSERT_EQ(s, 0);
     }
     EXPECT_TRUE(car->is_playing());
+}
+
+// A car whose sounds the test sets.
+class SoundingCar : public Component, public DrivenVehicle {
+  public:
+    CarSoundState sound;
+    void set_input(const DrivingInput&) override {}
+    bool tilt_steering() const override { return false; }
+    bool steering_wheel() const override { return true; }
+    float speed_kmh() const override { return 0; }
+    CarSoundState sound_state() const override { return sound; }
+};
+
+TEST(CarSoundTest, LoopsFollowTheCarAndASilentCarStartsNothing) {
+    TestEngine t;
+    register_presentation_components(t.engine().components());
+    t.engine().components().add<SoundingCar>("SoundingCar");
+    t.load_inline(R"({"format": 1, "objects": [{"name": "Car",
+        "components": [{"type": "SoundingCar"}, {"type": "CarSound"}]}]})");
+    auto* car = t.scene().find_named("Car")->get<SoundingCar>();
+    AudioSystem& audio = t.engine().subsystem<AudioSystem>();
+    t.frames(5);
+    EXPECT_TRUE(audio.take_played().empty()) << "all nine limits at 0: no sound at all";
+
+    car->sound.engine_volume = 0.3f;
+    car->sound.engine_pitch = 1.2f;
+    car->sound.gear_shift_volume = 0.3f;
+    t.frames(1);
+    car->sound.gear_shift_volume = 0;
+    t.frames(30);
+    auto played = audio.take_played();
+    ASSERT_EQ(played.size(), 2u) << "the engine loop once, one gear shift";
+    EXPECT_EQ(played[0].clip, "engine");
+    EXPECT_EQ(played[1].clip, "gear");
+
+    car->sound = {};
+    t.frames(1);
+    EXPECT_EQ(audio.mixer().voice_count(), 0u) << "silenced, the engine loop stops";
 }
 
 }  // namespace

@@ -105,6 +105,13 @@ TEST_F(UiTest, AnchoredButtonIsHitWhereItIsDrawnAtEveryWindowSize) {
     }
 }
 
+TEST_F(UiTest, ANewWindowSizeMovesAnchoredObjectsAtOnce) {
+    Object* pause = t.scene().find_named("Pause");
+    EXPECT_EQ(pause->position(), Vec3(580, 325, 0));
+    t.engine().subsystem<App>().set_screen_size(1000, 1000);  // no frame in between
+    EXPECT_EQ(pause->position(), Vec3(580, 605, 0)) << "the canvas grew upwards";
+}
+
 TEST_F(UiTest, TapRunsEveryBindingAndATapThatLeavesTheButtonDoesNot) {
     tap(0, 1220, 35);
     EXPECT_EQ(counter->pings, 2) << "both bindings ran";

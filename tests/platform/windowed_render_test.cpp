@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -38,11 +39,12 @@ class WindowedTest : public ::testing::Test {
             GTEST_SKIP() << "no display (ctest runs this under Xvfb)";
         }
     }
-    ProcessResult run_script(const std::string& scene, const std::string& script) {
+    ProcessResult run_script(const std::string& scene, const std::string& script,
+                             const std::string& assets = CURBSIDE_ASSETS_DIR) {
         std::ofstream(dir.path() / "session.script") << script;
         return run_process(CURBSIDE_GAME_BINARY,
                            {"--scene", scene, "--script", (dir.path() / "session.script").string(),
-                            "--store", (dir.path() / "progress.db").string()});
+                            "--store", (dir.path() / "progress.db").string(), "--assets", assets});
     }
     TempDir dir;
 };
@@ -89,6 +91,47 @@ TEST_F(WindowedTest, TheWindowOpensAtTheSizeItHadLastTime) {
     EXPECT_EQ(pic.height, 600);
     EXPECT_EQ(pic.at(120 * 900 / 1280, 80 * 900 / 1280), (std::array<int, 3>{0, 0, 255}))
         << "the canvas scales to the smaller window";
+}
+
+TEST_F(WindowedTest, ImagesShowTheirPictureOrTheirColourWhenItCannotBeRead) {
+    TempDir assets;
+    std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
+                          assets.path() / "fonts");
+    assets.write("scenes/registry.json", R"({"format": 1, "scenes": ["pictures"], "aliases": {}})");
+    assets.write("scenes/pictures.json", R"({"format": 1, "objects": [
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+          {"name": "Logo", "position": [-200, 0, 0], "components": [
+            {"type": "UIRect", "fields": {"size": [200, 200, 0]}},
+            {"type": "Image", "fields": {"sprite": "textures/magenta.png"}}]},
+          {"name": "Missing", "position": [200, 0, 0], "components": [
+            {"type": "UIRect", "fields": {"size": [200, 200, 0]}},
+            {"type": "Image", "fields": {"sprite": "textures/none.png", "color": [0, 1, 1, 1]}}]},
+          {"name": "Left", "position": [0, -250, 0], "components": [
+            {"type": "UIRect", "fields": {"size": [200, 200, 0]}},
+            {"type": "Image", "fields": {"sprite": "arrow-left", "color": [1, 1, 0, 1]}}]}
+        ]}]})");
+    std::filesystem::create_directories(assets.path() / "textures");
+    std::vector<unsigned char> magenta(8 * 8 * 4);
+    for (size_t i = 0; i < magenta.size(); i += 4) {
+        magenta[i] = 255;
+        magenta[i + 2] = 255;
+        magenta[i + 3] = 255;
+    }
+    stbi_write_png((assets.path() / "textures/magenta.png").string().c_str(), 8, 8, 4,
+                   magenta.data(), 32);
+    std::string shot = (dir.path() / "shot.png").string();
+    ProcessResult r =
+        run_script("pictures", "frames 2\nscreenshot " + shot + "\n", assets.path().string());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Picture pic = load(shot);
+    ASSERT_TRUE(pic.pixels);
+    EXPECT_EQ(pic.at(440, 360), (std::array<int, 3>{255, 0, 255}));
+    EXPECT_EQ(pic.at(840, 360), (std::array<int, 3>{0, 255, 255}));
+    // The left arrow at (640, 610), 100 pixels to each side: its tip points left.
+    EXPECT_EQ(pic.at(640 - 50, 610), (std::array<int, 3>{255, 255, 0})) << "near the tip";
+    EXPECT_NE(pic.at(640 + 60, 610), (std::array<int, 3>{255, 255, 0})) << "behind the base";
+    EXPECT_EQ(pic.at(640 + 30, 610 - 50), (std::array<int, 3>{255, 255, 0})) << "a back corner";
+    EXPECT_NE(pic.at(640 - 30, 610 - 50), (std::array<int, 3>{255, 255, 0})) << "beside the tip";
 }
 
 TEST_F(WindowedTest, ACaptureThatCannotBeWrittenFailsTheScript) {

@@ -19,17 +19,20 @@ namespace {
 constexpr const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
-uniform mat4 u_model;
-uniform mat3 u_normal_matrix;
+layout(location = 2) in mat4 i_model;   // per instance: locations 2 to 5
+layout(location = 6) in mat3 i_normal;  // 6 to 8
+layout(location = 9) in vec4 i_color;
 uniform mat4 u_view_projection;
 uniform mat4 u_light_view_projection;
 out vec3 v_normal;
 out vec3 v_world;
 out vec4 v_light;
+flat out vec4 v_color;
 void main() {
-    vec4 world = u_model * vec4(a_position, 1.0);
+    vec4 world = i_model * vec4(a_position, 1.0);
     v_world = world.xyz;
-    v_normal = u_normal_matrix * a_normal;
+    v_normal = i_normal * a_normal;
+    v_color = i_color;
     v_light = u_light_view_projection * world;
     gl_Position = u_view_projection * world;
 }
@@ -41,7 +44,7 @@ precision highp sampler2DShadow;
 in vec3 v_normal;
 in vec3 v_world;
 in vec4 v_light;
-uniform vec4 u_color;
+flat in vec4 v_color;
 uniform vec3 u_light_direction;  // the way the light travels
 uniform vec3 u_light_color;
 uniform vec3 u_ambient_top;
@@ -73,18 +76,18 @@ void main() {
     float diffuse = max(dot(n, -u_light_direction), 0.0);
     float light = diffuse > 0.0 ? lit_share() : 1.0;
     vec3 ambient = mix(u_ambient_bottom, u_ambient_top, n.y * 0.5 + 0.5);
-    vec3 color = u_color.rgb * (ambient + u_light_color * diffuse * light);
+    vec3 color = v_color.rgb * (ambient + u_light_color * diffuse * light);
     float d = length(v_world - u_eye);
     float fog = clamp((d - u_fog_range.x) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);
-    frag_color = vec4(mix(color, u_fog_color, fog * fog), u_color.a);
+    frag_color = vec4(mix(color, u_fog_color, fog * fog), v_color.a);
 }
 )";
 
 constexpr const char* kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
-uniform mat4 u_model;
+layout(location = 2) in mat4 i_model;
 uniform mat4 u_view_projection;
-void main() { gl_Position = u_view_projection * u_model * vec4(a_position, 1.0); }
+void main() { gl_Position = u_view_projection * i_model * vec4(a_position, 1.0); }
 )";
 
 constexpr const char* kDepthFragment = R"(#version 300 es
@@ -150,6 +153,7 @@ uniform vec2 u_size;
 uniform vec4 u_color;
 uniform float u_fill;
 uniform int u_shape;
+uniform float u_radius;  // of a rounded rectangle's corners, in pixels
 uniform sampler2D u_texture;
 out vec4 frag_color;
 
@@ -186,7 +190,7 @@ void main() {
     float shade = 1.0;
     vec4 tex = vec4(1.0);
     if (u_shape == 1) {  // rounded rectangle
-        d = box(p, half_size, min(r * 0.45, 22.0 * r / 40.0 + 2.0));
+        d = box(p, half_size, min(r * 0.5, u_radius));
     } else if (u_shape == 2) {  // circle
         d = length(p) - r;
     } else if (u_shape == 3) {  // ring
@@ -203,7 +207,7 @@ void main() {
             shade = 0.55;
         }
     } else if (u_shape >= 5 && u_shape <= 7) {  // arrows: up, left, right
-        vec2 q = u_shape == 6 ? vec2(p.y, -p.x) : u_shape == 7 ? vec2(-p.y, p.x) : p;
+        vec2 q = u_shape == 6 ? vec2(-p.y, p.x) : u_shape == 7 ? vec2(p.y, -p.x) : p;
         d = triangle(q, vec2(0.0, -r * 0.62), vec2(r * 0.62, r * 0.42), vec2(-r * 0.62, r * 0.42)) -
             r * 0.06;
     } else if (u_shape == 8) {  // pedal: a rounded plate with grooves
@@ -289,6 +293,39 @@ std::array<float, 9> normal_matrix(Quat rotation, Vec3 scale) {
             m.at(2, 1), m.at(0, 2), m.at(1, 2), m.at(2, 2)};
 }
 
+// The six planes of a view's frustum, each (a, b, c, d) with the inside where
+// a x + b y + c z + d >= 0.
+std::array<std::array<float, 4>, 6> frustum_planes(const Mat4& m) {
+    std::array<std::array<float, 4>, 6> planes{};
+    for (int i = 0; i < 3; ++i) {
+        for (int side = 0; side < 2; ++side) {
+            float sign = side == 0 ? 1.0f : -1.0f;
+            auto& p = planes[static_cast<size_t>(i * 2 + side)];
+            for (int c = 0; c < 4; ++c) {
+                p[static_cast<size_t>(c)] = m.at(3, c) + sign * m.at(i, c);
+            }
+            float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            for (float& v : p) {
+                v /= len > 0 ? len : 1;
+            }
+        }
+    }
+    return planes;
+}
+
+// Whether a unit primitive (all fit in a sphere of radius 0.87) placed by `o` may be seen.
+bool may_be_seen(const std::array<std::array<float, 4>, 6>& planes, const Object& o) {
+    Vec3 s = o.lossy_scale();
+    float radius = 0.87f * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    Vec3 c = o.position();
+    for (const auto& p : planes) {
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Color scaled(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
@@ -349,6 +386,7 @@ GlRenderer::GlRenderer(Engine& engine) : engine_(engine), world_(engine.subsyste
 GlRenderer::~GlRenderer() {
     for (MeshBuffer& m : meshes_) {
         glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.instances);
         glDeleteVertexArrays(1, &m.vao);
     }
     for (auto& [name, tex] : textures_) {
@@ -404,6 +442,26 @@ std::optional<std::string> GlRenderer::init() {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         b.vertices = static_cast<int>(data.vertices.size());
+        // Per-instance placement, normal matrix and colour, from this mesh's own buffer.
+        glGenBuffers(1, &b.instances);
+        glBindBuffer(GL_ARRAY_BUFFER, b.instances);
+        const auto stride = static_cast<GLsizei>(sizeof(Instance));
+        for (int column = 0; column < 4; ++column) {
+            glEnableVertexAttribArray(static_cast<unsigned>(2 + column));
+            glVertexAttribPointer(static_cast<unsigned>(2 + column), 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(sizeof(float) * 4 * column));
+            glVertexAttribDivisor(static_cast<unsigned>(2 + column), 1);
+        }
+        for (int column = 0; column < 3; ++column) {
+            glEnableVertexAttribArray(static_cast<unsigned>(6 + column));
+            glVertexAttribPointer(static_cast<unsigned>(6 + column), 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(sizeof(float) * (16 + 3 * column)));
+            glVertexAttribDivisor(static_cast<unsigned>(6 + column), 1);
+        }
+        glEnableVertexAttribArray(9);
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(sizeof(float) * 25));
+        glVertexAttribDivisor(9, 1);
     }
 
     glGenVertexArrays(1, &sky_vao_);
@@ -562,7 +620,7 @@ void GlRenderer::draw_scene(int width, int height) {
     // The sky first, behind everything.
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
-    draw_sky(Mat4::rotation(facing), fov, aspect, sky, false);
+    draw_sky(Mat4::rotation(facing), fov, aspect, sky);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -585,51 +643,75 @@ void GlRenderer::draw_scene(int width, int height) {
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
     p.set_int("u_shadow_map", 0);
 
-    // Opaque surfaces, then paint on them, then see-through ones.
-    std::vector<const MeshRenderer*> decals, clear;
-    auto draw_one = [&](const MeshRenderer& r) {
-        const Object& o = r.object();
-        Vec3 s = o.lossy_scale();
-        p.set("u_model", Mat4::trs(o.position(), o.rotation(), s));
-        auto n = normal_matrix(o.rotation(), s);
-        glUniformMatrix3fv(p.at("u_normal_matrix"), 1, GL_FALSE, n.data());
-        p.set("u_color", r.color());
-        const MeshBuffer& m = mesh(r.kind());
-        glBindVertexArray(m.vao);
-        glDrawArrays(GL_TRIANGLES, 0, m.vertices);
-        ++stats_.draw_calls;
-        stats_.triangles += m.vertices / 3;
-    };
+    // Opaque surfaces, then paint on them, then see-through ones, each in one instanced draw
+    // per mesh kind (see-through ones one by one, far to near).
+    auto planes = frustum_planes(view_projection);
+    std::array<std::vector<Instance>, kMeshKinds> opaque, decals;
+    std::vector<const MeshRenderer*> clear;
     for (const MeshRenderer* r : world_.renderers()) {
-        if (!r->active_and_enabled()) {
+        if (!r->active_and_enabled() || !may_be_seen(planes, r->object())) {
             continue;
         }
         if (r->decal) {
-            decals.push_back(r);
+            decals[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
         } else if (r->color().a < 0.999f) {
             clear.push_back(r);
         } else {
-            draw_one(*r);
+            opaque[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
         }
+    }
+    for (size_t k = 0; k < kMeshKinds; ++k) {
+        draw_instances(static_cast<MeshKind>(k), opaque[k]);
     }
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const MeshRenderer* r : decals) {
-        draw_one(*r);
+    for (size_t k = 0; k < kMeshKinds; ++k) {
+        draw_instances(static_cast<MeshKind>(k), decals[k]);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
         return distance(a->object().position(), eye) > distance(b->object().position(), eye);
     });
     for (const MeshRenderer* r : clear) {
-        draw_one(*r);
+        std::vector<Instance> one{instance_of(*r)};
+        draw_instances(r->kind(), one);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+GlRenderer::Instance GlRenderer::instance_of(const MeshRenderer& r) {
+    const Object& o = r.object();
+    Vec3 s = o.lossy_scale();
+    Instance in{};
+    Mat4 model = Mat4::trs(o.position(), o.rotation(), s);
+    std::copy(model.m.begin(), model.m.end(), in.model);
+    auto n = normal_matrix(o.rotation(), s);
+    std::copy(n.begin(), n.end(), in.normal);
+    Color c = r.color();
+    in.color[0] = c.r;
+    in.color[1] = c.g;
+    in.color[2] = c.b;
+    in.color[3] = c.a;
+    return in;
+}
+
+void GlRenderer::draw_instances(MeshKind kind, const std::vector<Instance>& instances) {
+    if (instances.empty()) {
+        return;
+    }
+    const MeshBuffer& m = mesh(kind);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                 instances.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertices, static_cast<GLsizei>(instances.size()));
+    ++stats_.draw_calls;
+    stats_.triangles += m.vertices / 3 * static_cast<int>(instances.size());
 }
 
 void GlRenderer::draw_shadows(const Mat4& light_vp) {
@@ -644,22 +726,24 @@ void GlRenderer::draw_shadows(const Mat4& light_vp) {
     Program& p = *depth_;
     p.use();
     p.set("u_view_projection", light_vp);
+    auto planes = frustum_planes(light_vp);
+    std::array<std::vector<Instance>, kMeshKinds> casters;
     for (const MeshRenderer* r : world_.renderers()) {
-        if (!r->active_and_enabled() || !r->castShadows || r->decal || r->color().a < 0.5f) {
+        if (!r->active_and_enabled() || !r->castShadows || r->decal || r->color().a < 0.5f ||
+            !may_be_seen(planes, r->object())) {
             continue;
         }
-        const Object& o = r->object();
-        p.set("u_model", Mat4::trs(o.position(), o.rotation(), o.lossy_scale()));
-        const MeshBuffer& m = mesh(r->kind());
-        glBindVertexArray(m.vao);
-        glDrawArrays(GL_TRIANGLES, 0, m.vertices);
-        ++stats_.draw_calls;
+        casters[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
     }
+    int triangles = stats_.triangles;
+    for (size_t k = 0; k < kMeshKinds; ++k) {
+        draw_instances(static_cast<MeshKind>(k), casters[k]);
+    }
+    stats_.triangles = triangles;  // counts what the player sees
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::draw_sky(const Mat4& rotation, float fov, float aspect, const SkyGradient& sky,
-                          bool) {
+void GlRenderer::draw_sky(const Mat4& rotation, float fov, float aspect, const SkyGradient& sky) {
     Program& p = *sky_;
     p.use();
     p.set("u_forward", Vec3{rotation.at(0, 2), rotation.at(1, 2), rotation.at(2, 2)});
@@ -700,10 +784,15 @@ void GlRenderer::draw_ui(int width, int height) {
             p.set("u_rotation", item.rotation);
             p.set("u_color", item.color);
             p.set("u_fill", item.fill);
+            p.set("u_radius", 16 * item.pixel_scale);
             int shape = shape_code(item.sprite);
+            unsigned picture = shape == 9 ? texture(item.sprite) : 0;
+            if (shape == 9 && picture == 0) {
+                shape = 0;  // a picture that cannot be read shows as its plain colour
+            }
             p.set_int("u_shape", shape);
             glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, shape == 9 ? texture(item.sprite) : font_tex_);
+            glBindTexture(GL_TEXTURE_2D, picture ? picture : font_tex_);
             p.set_int("u_texture", 0);
             glBindVertexArray(quad_vao_);
             glDrawArrays(GL_TRIANGLES, 0, 6);

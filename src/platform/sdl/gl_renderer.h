@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -35,14 +36,22 @@ class GlRenderer {
 
   private:
     struct Program;
+    static constexpr size_t kMeshKinds = 5;
     struct MeshBuffer {
-        unsigned vao = 0, vbo = 0;
+        unsigned vao = 0, vbo = 0, instances = 0;
         int vertices = 0;
     };
+    // What the shaders take per drawn object.
+    struct Instance {
+        float model[16];
+        float normal[9];
+        float color[4];
+    };
+    static Instance instance_of(const MeshRenderer& r);
+    void draw_instances(MeshKind kind, const std::vector<Instance>& instances);
     void draw_scene(int width, int height);
     void draw_shadows(const Mat4& light_view_projection);
-    void draw_sky(const Mat4& view_rotation, float fov, float aspect, const SkyGradient& sky,
-                  bool orthographic);
+    void draw_sky(const Mat4& view_rotation, float fov, float aspect, const SkyGradient& sky);
     void draw_ui(int width, int height);
     const MeshBuffer& mesh(MeshKind kind) const;
     unsigned texture(std::string_view file);
@@ -50,7 +59,7 @@ class GlRenderer {
     Engine& engine_;
     RenderWorld& world_;
     std::unique_ptr<Program> lit_, depth_, sky_, ui_, text_;
-    std::array<MeshBuffer, 5> meshes_{};
+    std::array<MeshBuffer, kMeshKinds> meshes_{};
     unsigned sky_vao_ = 0, quad_vao_ = 0, quad_vbo_ = 0, text_vao_ = 0, text_vbo_ = 0;
     unsigned shadow_fbo_ = 0, shadow_tex_ = 0, font_tex_ = 0;
     int shadow_size_ = 2048;

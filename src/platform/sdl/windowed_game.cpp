@@ -159,6 +159,8 @@ WindowedGame::Impl::~Impl() {
 std::optional<std::string> WindowedGame::Impl::open() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches only
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key arrives as a key
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return std::string("cannot start SDL's video: ") + SDL_GetError();
     }
@@ -400,6 +402,11 @@ bool WindowedGame::Impl::run_frame() {
     engine_.frame(dt);
 
     auto draw_start = std::chrono::steady_clock::now();
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) {
+        // Nothing to see: the sound goes on, the drawing waits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        return !engine_.quit_requested();
+    }
     renderer_->draw(drawable_w_, drawable_h_);
     glFinish();
     last_draw_ms_ =
