@@ -612,6 +612,7 @@ def hud_canvas(race=False):
                                                "rightButton": ref("right"), "accelerator": ref("gas"),
                                                "brake": ref("brakepedal")}},
         {"type": "ApplicationFocus", "fields": {"onFocusLost": [binding(hud, ui, "pause")]}},
+        {"type": "PassengerKeys"},
     ], children=children)
 
 

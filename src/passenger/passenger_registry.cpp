@@ -8,6 +8,7 @@
 #include "passenger/passenger_car.h"
 #include "passenger/passenger_commands.h"
 #include "passenger/passenger_hud.h"
+#include "passenger/passenger_keys.h"
 #include "passenger/passenger_levels.h"
 #include "passenger/race_environment.h"
 #include "passenger/rival_racer.h"
@@ -35,6 +36,7 @@ void register_passenger_components(ComponentRegistry& registry) {
     register_rival_racer(registry);
     register_snowfall(registry);
     register_autopilot(registry);
+    register_passenger_keys(registry);
 }
 
 void register_passenger_script_commands(ScriptRunner& runner) {

@@ -1,6 +1,7 @@
 // The passenger HUD: the countdown and its rounding, the timeout, the completion dialog's
 // payment and unlock rule, the next-level wrap and the pause.
 #include "passenger/passenger_fixture.h"
+#include "passenger/passenger_keys.h"
 #include "platform/audio.h"
 #include "state/keys.h"
 
@@ -27,6 +28,26 @@ TEST_F(PassengerHudTest, StartZeroesTheRunAndTurnsTheCountdownOff) {
     t.seconds(5);
     EXPECT_EQ(text("Timer"), "");
     EXPECT_FALSE(shown("GameOver"));
+}
+
+TEST_F(PassengerHudTest, EscapePausesAndResumesUnlessAResultIsShown) {
+    named("DrivingCanvas")->add<PassengerKeys>();
+    auto tap = [&](const char* key) {
+        engine().input().key_down(key);
+        t.frames(1);
+        engine().input().key_up(key);
+        t.frames(1);
+    };
+    tap("escape");
+    EXPECT_TRUE(shown("PauseDialog"));
+    EXPECT_EQ(engine().clock().time_scale(), 0);
+    tap("escape");
+    EXPECT_FALSE(shown("PauseDialog"));
+    EXPECT_EQ(engine().clock().time_scale(), 1);
+
+    hud().GameOverDialogss();
+    tap("escape");
+    EXPECT_FALSE(shown("PauseDialog")) << "no pause over the damage screen";
 }
 
 TEST_F(PassengerHudTest, TheMusicSettingMutesTheScenesMusic) {
