@@ -556,9 +556,9 @@ def hud_canvas(race=False):
             children=[obj("Label", components=[rect((0.5, 0.5), (76, 76)), text("II", 36, bold=True)])]),
         obj("panel", id="guidepanel", position=(0, -120, 0), active=not race, components=[
             rect((0.5, 1), (420, 52)), image((0, 0, 0, 0.45), "rounded")], children=[
-            obj("label", id="guidelabel", components=[rect((0.5, 0.5), (520, 40)), text("", 30, (1, 1, 1), bold=True)])]),
+            obj("guideText", id="guidelabel", components=[rect((0.5, 0.5), (520, 40)), text("", 30, (1, 1, 1), bold=True)])]),
         obj("SpeedFrame", position=(-165, 285, 0), components=[rect((1, 0), (250, 70)), image((0, 0, 0, 0.55), "rounded")]),
-        obj("Speed", id="speedlabel", position=(-165, 285, 0), components=[rect((1, 0), (240, 60)), text("", 40, bold=True)]),
+        obj("label", id="speedlabel", position=(-165, 285, 0), components=[rect((1, 0), (240, 60)), text("", 40, bold=True)]),
         obj("steeringWheel", id="wheel", position=(170, 150, 0), components=[
             rect((0, 0), (220, 220)), image((1, 1, 1, 0.85), "wheel"), {"type": "SteeringWheel"}]),
         obj("leftButton", id="left", position=(90, 110, 0), components=[
@@ -636,12 +636,12 @@ def gameplayss():
             "lanes": ref("lanes"), "maxCars": 12, "spawnRadius": 130, "minSpawnDistance": 35,
             "despawnRadius": 170}}])
     guide = obj("RouteGuide", id="guide", components=[{"type": "RouteGuide", "fields": {
-        "arrow": ref("guide/arrow"), "label": ref("guidelabel"), "panel": ref("guidepanel")}}], children=[
+        "arrow": ref("guide/arrow"), "guideText": ref("guidelabel"), "panel": ref("guidepanel")}}], children=[
         obj("arrow", children=[
             obj("Shaft", position=(0, 0, -0.4), scale=(0.35, 0.12, 1.4), components=[mesh("box", (0.2, 0.85, 0.4), shadows=False)]),
             obj("Head", position=(0, 0, 0.55), rotation=(90, 0, 0), scale=(0.9, 0.8, 0.25),
                 components=[mesh("cone", (0.2, 0.85, 0.4), shadows=False)])])])
-    lanes = obj("Lanes", id="lanes", children=lane_objects())
+    lanes = obj("lanes", id="lanes", children=lane_objects())
     return {"format": 1, "objects": world_basics("Day") + [obj("City", template="passenger/city"), lanes, camera,
                                                           traffic, guide, hud_canvas()]}
 

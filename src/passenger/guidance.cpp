@@ -31,7 +31,7 @@ void RouteGuide::on_update() {
     set_shown(panel, car && goal);
     if (!car || !goal) {
         set_shown(arrow, false);
-        set_label(label, "");
+        set_label(guideText, "");
         goal_ = car ? goal_ : Goal::None;
         return;
     }
@@ -48,9 +48,9 @@ void RouteGuide::on_update() {
     float metres = flat_distance(from, to);
     std::string what = goal_ == Goal::PickUp ? "Passenger" : "Drop-off";
     if (metres <= nearDistance) {
-        set_label(label, goal_ == Goal::PickUp ? "Stop to pick up" : "Stop to drop off");
+        set_label(guideText, goal_ == Goal::PickUp ? "Stop to pick up" : "Stop to drop off");
     } else {
-        set_label(label,
+        set_label(guideText,
                   what + "  " + std::to_string(static_cast<int>(std::lround(metres))) + " m");
     }
 }
@@ -76,7 +76,7 @@ void StopZone::on_update() {
 void register_guidance(ComponentRegistry& registry) {
     registry.add<RouteGuide>("RouteGuide")
         .field("arrow", &RouteGuide::arrow)
-        .field("label", &RouteGuide::label)
+        .field("guideText", &RouteGuide::guideText)
         .field("panel", &RouteGuide::panel)
         .field("height", &RouteGuide::height)
         .field("nearDistance", &RouteGuide::nearDistance);

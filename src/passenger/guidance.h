@@ -13,9 +13,9 @@ class ComponentRegistry;
 
 class RouteGuide : public Component {
   public:
-    ObjectRef arrow;  // turned to point at the goal, floating above the car
-    ObjectRef label;  // a Text: what the goal is and how far
-    ObjectRef panel;  // shown behind the label while there is a goal
+    ObjectRef arrow;      // turned to point at the goal, floating above the car
+    ObjectRef guideText;  // a Text: what the goal is and how far
+    ObjectRef panel;      // shown behind the label while there is a goal
     float height = 3.2f;
     float nearDistance = 7;  // within this the label asks the player to stop
 

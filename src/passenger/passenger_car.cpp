@@ -14,6 +14,14 @@
 
 namespace curbside {
 
+namespace {
+
+// The car sound profile the passenger car shares with the parking car.
+constexpr CarSoundLimits kCarSoundProfile{0.44f, 1.57f, 0.05f, 0.51f, 0.3f,
+                                          0.2f,  0.59f, 0.25f, 0.2f};
+
+}  // namespace
+
 void PlayerContoler::on_start() {
     if (progress(*this).read(keys::kSound) == 1) {
         carsound();
@@ -28,14 +36,6 @@ void PlayerContoler::on_start() {
         spawner->set_parent(&object(), true);
     }
 }
-
-namespace {
-
-// The car sound profile the passenger car shares with the parking car.
-constexpr CarSoundLimits kCarSoundProfile{0.44f, 1.57f, 0.05f, 0.51f, 0.3f,
-                                          0.2f,  0.59f, 0.25f, 0.2f};
-
-}  // namespace
 
 void PlayerContoler::carsoundOn() {
     if (auto* car = object().get<CarController>()) {

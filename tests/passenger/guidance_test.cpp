@@ -15,7 +15,7 @@ class GuidanceTest : public PassengerWorld {
         load_run(R"(
           {"name": "Car", "tag": "Player", "components": [{"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "BoxCollider", "fields": {"size": [1.8, 1, 4]}}, {"type": "CarController"}]},
           {"id": "guide", "name": "Guide", "components": [{"type": "RouteGuide", "fields": {
-             "arrow": {"ref": "guide/Arrow"}, "label": {"ref": "guide/Label"}}}],
+             "arrow": {"ref": "guide/Arrow"}, "guideText": {"ref": "guide/Label"}}}],
            "children": [{"name": "Arrow"}, {"name": "Label", "components": [{"type": "Text"}]}]},
           {"name": "SpotPoint", "position": [30, 0, 40], "components": [
              {"type": "MeshRenderer", "fields": {"mesh": "cylinder"}},
