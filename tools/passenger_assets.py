@@ -535,10 +535,10 @@ def hud_canvas(race=False):
     hud = "canvas"
     ui = "UIManager"
     complete_buttons = [
-        button("CompleteDialog_Next", "Next", (-130, -40), hud, ui, "Next"),
-        button("CompleteDialog_Restart", "Again", (130, -40), hud, ui, "Restart"),
-        button("CompleteDialog_MainMenu", "Home", (-130, -130), hud, ui, "MainMenu", color=(0.35, 0.38, 0.45)),
-        button("CompleteDialog_Gerage", "Garage", (130, -130), hud, ui, "Gerage", color=(0.35, 0.38, 0.45)),
+        button("CompleteDialog_Next", "Next", (-130, -60), hud, ui, "Next"),
+        button("CompleteDialog_Restart", "Again", (130, -60), hud, ui, "Restart"),
+        button("CompleteDialog_MainMenu", "Home", (-130, -145), hud, ui, "MainMenu", color=(0.35, 0.38, 0.45)),
+        button("CompleteDialog_Gerage", "Garage", (130, -145), hud, ui, "Gerage", color=(0.35, 0.38, 0.45)),
     ]
     if race:
         complete_buttons = [
@@ -774,7 +774,7 @@ def screen_canvas(children, components):
 def passenger_selection():
     children = [obj("Title", position=(0, -60, 0), components=[rect((0.5, 1), (900, 70)), text("Passenger run", 56, (1, 0.85, 0.3), bold=True)]),
                 obj("Hint", position=(0, -115, 0), components=[rect((0.5, 1), (900, 40)),
-                    text("Level n needs n passengers delivered. Levels open as you complete any level before them.", 24, (0.8, 0.85, 0.9))])]
+                    text("Level n needs n deliveries. A level opens once the one before it is completed.", 24, (0.8, 0.85, 0.9))])]
     for n in range(1, 13):
         col, row = (n - 1) % 6, (n - 1) // 6
         x, y = -375 + col * 150, 80 - row * 150
@@ -784,8 +784,8 @@ def passenger_selection():
             {"type": "PassengerLevelButton", "fields": {"Loading": ref("Loading")}}],
             id=str(n), children=[
                 obj("Number", components=[rect((0.5, 0.5), (120, 120)), text(str(n), 48, (0.12, 0.1, 0.05), bold=True)]),
-                obj(f"locks{n - 1}", id=f"lock{n}", components=[rect((0.5, 0.5), (120, 120)), image((0.1, 0.1, 0.12, 0.82), "rounded")],
-                    children=[obj("Padlock", components=[rect((0.5, 0.5), (120, 60)), text("locked", 24, (0.8, 0.8, 0.85))])])]))
+                obj(f"locks{n - 1}", id=f"lock{n}", components=[rect((0.5, 0.5), (120, 120)), image((0.1, 0.1, 0.12, 0.7), "rounded")],
+                    children=[obj("Padlock", position=(0, -40, 0), components=[rect((0.5, 0.5), (120, 30)), text("locked", 20, (0.85, 0.85, 0.9))])])]))
     children.append(button("Screen_Race", "Race: sunset or snow", (160, 90), "screen", "PassengerLevels", "Race",
                            size=(360, 80), anchor=(0.5, 0), color=(0.85, 0.35, 0.25)))
     children.append(button("Screen_Back", "Back", (-240, 90), "screen", "PassengerLevels", "Back",
