@@ -104,8 +104,11 @@ bool TrafficDriver::player_in_the_way() const {
         return false;
     }
     Vec3 rel = flat(player->position() - object().position());
-    Vec3 ahead = heading();
-    return rel.length() < playerBubble && rel.dot(ahead) > -1.0f;
+    float dist = rel.length();
+    float along = rel.dot(heading());
+    // Close by and in front, or a little further and nearly straight ahead (within 40
+    // degrees): a car crossing its way further off is left to cross.
+    return (dist < 5 && along > -1) || (dist < playerBubble && along > dist * 0.766f);
 }
 
 void TrafficDriver::on_collision_enter(const Contact& contact) {

@@ -28,8 +28,8 @@ class TrafficDriver : public Component {
     float lookAhead = 20;    // how far ahead it looks for something in its lane
     float laneWidth = 3;     // what counts as in its lane, side to side
     float turnRate = 140;    // degrees a second its heading turns
-    // It never drives into the player's car: it waits while the car is this close in front
-    // of it, in its lane or not (a car standing in a junction it is turning through).
+    // It never drives into the player's car: it waits while the car is this close ahead of
+    // it, in its lane or not (a car standing in a junction it is turning through).
     float playerBubble = 8;
     ObjectRef node;  // the node it drives to
 

@@ -86,6 +86,14 @@ TEST_F(TrafficTest, ACarNeverDrivesIntoThePlayersCarAndStandsAfterAKnock) {
     EXPECT_GT(driver("A").speed(), 0);
 }
 
+TEST_F(TrafficTest, ACarCrossingWellOffItsWayIsLeftToCross) {
+    // Waiting for a car 60 degrees off its heading, 8 m away, would deadlock a junction.
+    load_run(std::string(kLanes) + "," + car_on("A", "n1", {0, 0, 20}) +
+             R"(, {"name": "Car", "tag": "Player", "position": [6.5, 0, 23.5]})");
+    t.seconds(2);
+    EXPECT_GT(driver("A").speed(), 3);
+}
+
 TEST_F(TrafficTest, EveryWayOutOfAJunctionIsTakenOverTime) {
     std::set<std::string> ways;
     for (int run = 0; run < 12; ++run) {
