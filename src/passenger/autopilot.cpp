@@ -133,14 +133,15 @@ void PassengerAutopilot::plan(const Object& goal) {
     route_.push_back(goal.position());
 }
 
-float PassengerAutopilot::traffic_gap() const {
+float PassengerAutopilot::traffic_gap(float direction) const {
     Vec3 here = object().position();
-    Vec3 ahead = flat(object().forward()).normalized();
+    Vec3 ahead = flat(object().forward()).normalized() * direction;
     float gap = std::numeric_limits<float>::infinity();
     for (Object* car : find_all_with_tag(names::tags::kTrafficCar)) {
         Vec3 rel = flat(car->position() - here);
         float along = rel.dot(ahead);
-        if (along > 0 && along < 25 && (rel - ahead * along).length() < 2.6f) {
+        // Wide enough for a long car turning across the lane, short of the oncoming lane.
+        if (along > 0 && along < 25 && (rel - ahead * along).length() < 4.0f) {
             gap = std::min(gap, along);
         }
     }
@@ -161,6 +162,7 @@ void PassengerAutopilot::on_update() {
     }
     if (goal_.get() != goal) {
         goal_ = goal;
+        start_ = object().position();
         plan(*goal);
     }
     Vec3 here = object().position();
@@ -169,8 +171,19 @@ void PassengerAutopilot::on_update() {
     }
     Vec3 target = route_[next_];
     Vec3 to_target = flat(target - here);
+    // Steer for a point 8 m on along the line to the next route point, so the car keeps to
+    // the middle of its lane rather than cutting towards a far point.
+    Vec3 from = next_ > 0 ? route_[next_ - 1] : start_;
+    Vec3 line = flat(target - from);
+    Vec3 aim = target;
+    if (line.length() > 1) {
+        Vec3 along = line.normalized();
+        float t = std::clamp(flat(here - from).dot(along) + 8.0f, 0.0f, line.length());
+        aim = from + along * t;
+    }
+    Vec3 to_aim = flat(aim - here);
     Vec3 forward = flat(object().forward()).normalized();
-    float angle = rad_to_deg(std::atan2(forward.cross(to_target).y, forward.dot(to_target)));
+    float angle = rad_to_deg(std::atan2(forward.cross(to_aim).y, forward.dot(to_aim)));
     input.steer = std::clamp(angle / 35.0f, -1.0f, 1.0f);
 
     float kmh = car->speed_kmh();
@@ -183,13 +196,32 @@ void PassengerAutopilot::on_update() {
     } else if (std::fabs(angle) > 25 || left < 12) {
         wanted = turnKmh;
     }
-    float gap = traffic_gap();
+    float gap = traffic_gap(1);
     if (gap < 9) {
         wanted = 0;
     } else if (gap < 18) {
         wanted = std::min(wanted, (gap - 9) * 2.5f);
     }
-    if (wanted <= 0.5f && std::fabs(kmh) < 3) {
+    // Held still a while, by a traffic car waiting on this one or by a parked car the car
+    // has run up against: back off a few metres and try again.
+    double now = game_time();
+    if (std::fabs(kmh) < 1 && (wanted > 3 || gap < 18)) {
+        if (blocked_since_ < 0) {
+            blocked_since_ = now;
+        } else if (now - blocked_since_ > 3 && traffic_gap(-1) > 12) {
+            backing_until_ = now + 1.5;
+            blocked_since_ = -1;
+        }
+    } else {
+        blocked_since_ = -1;
+    }
+    if (now < backing_until_) {
+        input.throttle = -0.6f;
+        input.steer = 0;
+        car->set_input(input);
+        return;
+    }
+    if (wanted <= 1.5f && std::fabs(kmh) < 3) {
         input.brake = 1;  // stand, and hold the car there
     } else if (kmh < wanted - 1) {
         input.throttle = std::clamp((wanted - kmh) / 10.0f, 0.25f, 1.0f);

@@ -25,11 +25,15 @@ class PassengerAutopilot : public Component {
   private:
     Object* current_goal() const;
     void plan(const Object& goal);
-    float traffic_gap() const;
+    // Centre to centre, to the nearest traffic car in the lane ahead (1) or behind (-1).
+    float traffic_gap(float direction) const;
 
     ObjectRef goal_;
-    std::vector<Vec3> route_;  // lane points, then the goal itself
+    double blocked_since_ = -1;  // game time since which traffic has held the car still
+    double backing_until_ = 0;   // it backs off a little to let a car waiting on it go
+    std::vector<Vec3> route_;    // lane points, then the goal itself
     size_t next_ = 0;
+    Vec3 start_;  // where the car stood when it planned the route
 };
 
 void register_autopilot(ComponentRegistry& registry);

@@ -72,8 +72,13 @@ float TrafficDriver::gap_ahead() const {
     Vec3 here = object().position();
     Vec3 ahead = heading();
     float gap = std::numeric_limits<float>::infinity();
-    auto consider = [&](const Object& other) {
+    auto consider = [&](const Object& other, bool follow_only) {
         if (&other == &object()) {
+            return;
+        }
+        // Traffic follows the cars going its way; one crossing a junction in front of it is
+        // let through rather than waited for, or two would wait for each other for good.
+        if (follow_only && other.forward().dot(ahead) < 0.5f) {
             return;
         }
         Vec3 rel = flat(other.position() - here);
@@ -89,11 +94,11 @@ float TrafficDriver::gap_ahead() const {
     SceneGraph& scene = engine().scene();
     if (scene.count_with_tag(names::tags::kTrafficCar) > 1) {
         for (Object* car : scene.find_all_with_tag(names::tags::kTrafficCar)) {
-            consider(*car);
+            consider(*car, true);
         }
     }
     if (Object* player = engine().scene().find_with_tag(names::tags::kPlayer)) {
-        consider(*player);
+        consider(*player, false);
     }
     return gap;
 }
