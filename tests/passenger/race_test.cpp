@@ -5,6 +5,7 @@
 #include "passenger/finish_line.h"
 #include "passenger/passenger_fixture.h"
 #include "passenger/race_environment.h"
+#include "platform/audio.h"
 #include "platform/render.h"
 #include "state/keys.h"
 
@@ -100,9 +101,13 @@ TEST_F(RaceTest, OnlyThePlayersCarCompletesTheRaceOneSecondAfterCrossing) {
 TEST_F(RaceTest, TheEnvironmentButtonsRememberTheChoiceAndOpenTheRace) {
     t.write_scene("GamePlayseen", R"({"format": 1, "objects": []})");
     for (int skin : {1, 2}) {
+        store().write(keys::kMusic, skin == 1 ? 1 : 0);
         load_run(R"({"id": "choice", "name": "EnvironmentChoice",
-                     "components": [{"type": "level", "fields": {"Loading": {"ref": "Loading"}}}]},
+                     "components": [{"type": "AudioSource", "fields": {"clip": "music"}},
+                                    {"type": "level", "fields": {"Loading": {"ref": "Loading"}}}]},
                     {"id": "Loading", "name": "Loading", "active": false})");
+        EXPECT_EQ(named("EnvironmentChoice")->get<AudioSource>()->mute, skin == 1)
+            << "the screen's music follows the music setting";
         auto& choice = *named("EnvironmentChoice")->get<level>();
         skin == 1 ? choice.level1() : choice.level2();
         EXPECT_TRUE(shown("Loading"));
