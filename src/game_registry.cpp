@@ -2,13 +2,14 @@
 
 #include "devtools/tap_counter.h"
 #include "frontend/front_end_registry.h"
-#include "parking/parking_commands.h"
 #include "parking/parking_components.h"
+#include "passenger/passenger_registry.h"
 #include "platform/component_registry.h"
 #include "platform/physics.h"
 #include "platform/platform_components.h"
 #include "platform/presentation_components.h"
 #include "platform/vehicle.h"
+#include "script/autopilot_command.h"
 #include "script/physics_commands.h"
 #include "script/presentation_commands.h"
 #include "script/script_runner.h"
@@ -28,6 +29,7 @@ void register_all_components(ComponentRegistry& registry) {
     // the front end and ads
     register_front_end_and_ads(registry);
     // the passenger run and the race
+    register_passenger_components(registry);
 }
 
 void register_game_script_commands(ScriptRunner& runner) {
@@ -35,12 +37,12 @@ void register_game_script_commands(ScriptRunner& runner) {
     register_physics_commands(runner);
     // presentation
     register_presentation_commands(runner);
-    // the parking run
-    register_parking_script_commands(runner);
+    // the parking run and the passenger run share one autopilot command
+    register_autopilot_command(runner);
     // the front end and ads
     register_front_end_and_ads_commands(runner);
     // the passenger run and the race
-    (void)runner;
+    register_passenger_script_commands(runner);
 }
 
 }  // namespace curbside

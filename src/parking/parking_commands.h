@@ -1,10 +1,10 @@
-// Script commands of the parking run: `autopilot on|off`.
 #pragma once
 
 namespace curbside {
 
-class ScriptRunner;
+class Engine;
 
-void register_parking_script_commands(ScriptRunner& runner);
+// Switches the parking course's autopilot; false when the scene has none.
+bool switch_parking_autopilot(Engine& engine, bool on);
 
 }  // namespace curbside

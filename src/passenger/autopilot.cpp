@@ -1,0 +1,240 @@
+#include "passenger/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <queue>
+
+#include "passenger/traffic.h"
+#include "platform/component_registry.h"
+#include "platform/engine.h"
+#include "platform/vehicle.h"
+#include "state/names.h"
+
+namespace curbside {
+
+namespace {
+
+Vec3 flat(Vec3 v) {
+    return {v.x, 0, v.z};
+}
+
+float distance_to_segment(Vec3 p, Vec3 a, Vec3 b, float* along = nullptr) {
+    Vec3 ab = flat(b - a);
+    float len2 = ab.dot(ab);
+    float t = len2 > 0 ? std::clamp(flat(p - a).dot(ab) / len2, 0.0f, 1.0f) : 0;
+    if (along) {
+        *along = t;
+    }
+    return distance(flat(p), flat(a) + ab * t);
+}
+
+struct Edge {
+    Object* from;
+    Object* to;
+};
+
+// The lane edge a point lies on, going the way `heading` points (any way when zero).
+std::optional<Edge> edge_at(const std::vector<Object*>& nodes, Vec3 point, Vec3 heading) {
+    std::optional<Edge> best;
+    float best_distance = 6;
+    for (Object* a : nodes) {
+        for (const ObjectRef& n : a->get<LaneNode>()->next) {
+            Object* b = n.get();
+            if (!b) {
+                continue;
+            }
+            Vec3 dir = flat(b->position() - a->position()).normalized();
+            if (heading.length() > 0.1f && dir.dot(heading) < 0.7f) {
+                continue;
+            }
+            float d = distance_to_segment(point, a->position(), b->position());
+            if (d < best_distance) {
+                best_distance = d;
+                best = Edge{a, b};
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+Object* PassengerAutopilot::current_goal() const {
+    if (Object* spot = find_named(names::objects::kSpotPoint)) {
+        return spot;
+    }
+    return find_with_tag(names::tags::kParkingPos);
+}
+
+void PassengerAutopilot::plan(const Object& goal) {
+    route_.clear();
+    next_ = 0;
+    std::vector<Object*> nodes;
+    for (Object* o : engine().scene().objects()) {
+        if (o->active() && o->get<LaneNode>()) {
+            nodes.push_back(o);
+        }
+    }
+    Vec3 here = object().position();
+    std::optional<Edge> start = edge_at(nodes, here, flat(object().forward()).normalized());
+    std::optional<Edge> end = edge_at(nodes, goal.position(), {});
+    if (!start || !end) {
+        route_.push_back(goal.position());
+        return;
+    }
+    float goal_along = 0;
+    float here_along = 0;
+    distance_to_segment(goal.position(), end->from->position(), end->to->position(), &goal_along);
+    distance_to_segment(here, start->from->position(), start->to->position(), &here_along);
+    if (start->from == end->from && start->to == end->to && goal_along > here_along) {
+        route_.push_back(goal.position());  // straight ahead in this lane
+        return;
+    }
+    // Shortest way over the lanes from the end of this edge to the start of the goal's.
+    std::map<Object*, float> cost{{start->to, 0.0f}};
+    std::map<Object*, Object*> came_from;
+    using Item = std::pair<float, Object*>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    open.push({0.0f, start->to});
+    while (!open.empty()) {
+        auto [c, node] = open.top();
+        open.pop();
+        if (node == end->from) {
+            break;
+        }
+        if (c > cost[node]) {
+            continue;
+        }
+        for (const ObjectRef& n : node->get<LaneNode>()->next) {
+            Object* next = n.get();
+            if (!next) {
+                continue;
+            }
+            float step = c + distance(node->position(), next->position());
+            auto it = cost.find(next);
+            if (it == cost.end() || step < it->second) {
+                cost[next] = step;
+                came_from[next] = node;
+                open.push({step, next});
+            }
+        }
+    }
+    std::vector<Vec3> lane_points;
+    for (Object* n = end->from; n; n = came_from.count(n) ? came_from[n] : nullptr) {
+        lane_points.push_back(n->position());
+        if (n == start->to) {
+            break;
+        }
+    }
+    std::reverse(lane_points.begin(), lane_points.end());
+    route_ = lane_points;
+    route_.push_back(goal.position());
+}
+
+float PassengerAutopilot::traffic_gap(float direction) const {
+    Vec3 here = object().position();
+    Vec3 ahead = flat(object().forward()).normalized() * direction;
+    float gap = std::numeric_limits<float>::infinity();
+    for (Object* car : find_all_with_tag(names::tags::kTrafficCar)) {
+        Vec3 rel = flat(car->position() - here);
+        float along = rel.dot(ahead);
+        // Wide enough for a long car turning across the lane, short of the oncoming lane.
+        if (along > 0 && along < 25 && (rel - ahead * along).length() < 4.0f) {
+            gap = std::min(gap, along);
+        }
+    }
+    return gap;
+}
+
+void PassengerAutopilot::on_update() {
+    auto* car = object().get<CarController>();
+    if (!car || delta_time() <= 0) {
+        return;
+    }
+    DrivingInput input;
+    Object* goal = current_goal();
+    if (!goal) {
+        input.brake = 1;
+        car->set_input(input);
+        return;
+    }
+    if (goal_.get() != goal) {
+        goal_ = goal;
+        start_ = object().position();
+        plan(*goal);
+    }
+    Vec3 here = object().position();
+    while (next_ + 1 < route_.size() && distance(flat(here), flat(route_[next_])) < 5) {
+        ++next_;
+    }
+    Vec3 target = route_[next_];
+    Vec3 to_target = flat(target - here);
+    // Steer for a point 8 m on along the line to the next route point, so the car keeps to
+    // the middle of its lane rather than cutting towards a far point.
+    Vec3 from = next_ > 0 ? route_[next_ - 1] : start_;
+    Vec3 line = flat(target - from);
+    Vec3 aim = target;
+    if (line.length() > 1) {
+        Vec3 along = line.normalized();
+        float t = std::clamp(flat(here - from).dot(along) + 8.0f, 0.0f, line.length());
+        aim = from + along * t;
+    }
+    Vec3 to_aim = flat(aim - here);
+    Vec3 forward = flat(object().forward()).normalized();
+    float angle = rad_to_deg(std::atan2(forward.cross(to_aim).y, forward.dot(to_aim)));
+    input.steer = std::clamp(angle / 35.0f, -1.0f, 1.0f);
+
+    float kmh = car->speed_kmh();
+    float wanted = cruiseKmh;
+    bool final_leg = next_ + 1 == route_.size();
+    float left = to_target.length();
+    if (final_leg) {
+        // Ease in and come to a standstill on the goal.
+        wanted = std::min(cruiseKmh, std::max(0.0f, (left - 0.5f) * 3.0f));
+    } else if (std::fabs(angle) > 25 || left < 12) {
+        wanted = turnKmh;
+    }
+    float gap = traffic_gap(1);
+    if (gap < 9) {
+        wanted = 0;
+    } else if (gap < 18) {
+        wanted = std::min(wanted, (gap - 9) * 2.5f);
+    }
+    // Held still a while, by a traffic car waiting on this one or by a parked car the car
+    // has run up against: back off a few metres and try again.
+    double now = game_time();
+    if (std::fabs(kmh) < 1 && (wanted > 3 || gap < 18)) {
+        if (blocked_since_ < 0) {
+            blocked_since_ = now;
+        } else if (now - blocked_since_ > 3 && traffic_gap(-1) > 12) {
+            backing_until_ = now + 1.5;
+            blocked_since_ = -1;
+        }
+    } else {
+        blocked_since_ = -1;
+    }
+    if (now < backing_until_) {
+        input.throttle = -0.6f;
+        input.steer = 0;
+        car->set_input(input);
+        return;
+    }
+    if (wanted <= 1.5f && std::fabs(kmh) < 3) {
+        input.brake = 1;  // stand, and hold the car there
+    } else if (kmh < wanted - 1) {
+        input.throttle = std::clamp((wanted - kmh) / 10.0f, 0.25f, 1.0f);
+    } else if (kmh > wanted + 2) {
+        input.brake = std::clamp((kmh - wanted) / 12.0f, 0.2f, 1.0f);
+    }
+    car->set_input(input);
+}
+
+void register_passenger_autopilot(ComponentRegistry& registry) {
+    registry.add<PassengerAutopilot>("PassengerAutopilot")
+        .field("cruiseKmh", &PassengerAutopilot::cruiseKmh)
+        .field("turnKmh", &PassengerAutopilot::turnKmh);
+}
+
+}  // namespace curbside

@@ -1,0 +1,41 @@
+// A driver for checking the passenger run end to end: it drives the player's car along the
+// traffic lanes to the waiting passenger, stops beside it until it has boarded, drives on to
+// the drop-off and stops there, for as many passengers as the level asks. It holds back for
+// traffic ahead. Scripted sessions switch it on with "autopilot on".
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/object_ref.h"
+
+namespace curbside {
+
+class ComponentRegistry;
+
+class PassengerAutopilot : public Component {
+  public:
+    float cruiseKmh = 32;
+    float turnKmh = 14;
+
+  protected:
+    void on_update() override;
+
+  private:
+    Object* current_goal() const;
+    void plan(const Object& goal);
+    // Centre to centre, to the nearest traffic car in the lane ahead (1) or behind (-1).
+    float traffic_gap(float direction) const;
+
+    ObjectRef goal_;
+    double blocked_since_ = -1;  // game time since which traffic has held the car still
+    double backing_until_ = 0;   // it backs off a little to let a car waiting on it go
+    std::vector<Vec3> route_;    // lane points, then the goal itself
+    size_t next_ = 0;
+    Vec3 start_;  // where the car stood when it planned the route
+};
+
+void register_passenger_autopilot(ComponentRegistry& registry);
+
+}  // namespace curbside

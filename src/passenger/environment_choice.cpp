@@ -1,0 +1,36 @@
+#include "passenger/environment_choice.h"
+
+#include "passenger/run_support.h"
+#include "platform/component_registry.h"
+#include "state/keys.h"
+#include "state/names.h"
+#include "state/progress_store.h"
+
+namespace curbside {
+
+void level::on_start() {
+    mute_own_music_if_off(*this);
+}
+
+void level::level1() {
+    choose(1);
+}
+
+void level::level2() {
+    choose(2);
+}
+
+void level::choose(int skin) {
+    progress(*this).write(keys::kLevelskin, skin);
+    set_shown(Loading, true);
+    load_scene(names::scenes::kGamePlayseen);
+}
+
+void register_environment_choice(ComponentRegistry& registry) {
+    registry.add<level>("level")
+        .field("Loading", &level::Loading)
+        .operation("level1", &level::level1)
+        .operation("level2", &level::level2);
+}
+
+}  // namespace curbside

@@ -1,0 +1,28 @@
+#include "passenger/finish_line.h"
+
+#include "passenger/passenger_hud.h"
+#include "platform/component_registry.h"
+#include "platform/engine.h"
+#include "state/names.h"
+
+namespace curbside {
+
+void FinishLine::on_trigger_enter(const Contact& contact) {
+    if (contact.other && contact.other->compare_tag(names::tags::kPlayer)) {
+        invoke("wait", 1.0);
+    }
+}
+
+void FinishLine::wait() {
+    if (Object* canvas = find_named(names::objects::kDrivingCanvas)) {
+        if (auto* hud = canvas->get<UIManager>()) {
+            hud->CompletedDia();
+        }
+    }
+}
+
+void register_finish_line(ComponentRegistry& registry) {
+    registry.add<FinishLine>("FinishLine").operation("wait", &FinishLine::wait);
+}
+
+}  // namespace curbside

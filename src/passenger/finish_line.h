@@ -1,0 +1,21 @@
+// The race's finish line: the player's car crossing it completes the race 1 s later; a
+// rival crossing it changes nothing.
+#pragma once
+
+#include "platform/component.h"
+
+namespace curbside {
+
+class ComponentRegistry;
+
+class FinishLine : public Component {
+  public:
+    void wait();
+
+  protected:
+    void on_trigger_enter(const Contact& contact) override;
+};
+
+void register_finish_line(ComponentRegistry& registry);
+
+}  // namespace curbside

@@ -1,0 +1,138 @@
+#include "passenger/passenger_car.h"
+
+#include "passenger/dashboard_speed.h"
+#include "passenger/passenger_hud.h"
+#include "passenger/route_spawner.h"
+#include "passenger/run_support.h"
+#include "platform/component_registry.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "platform/vehicle.h"
+#include "state/keys.h"
+#include "state/names.h"
+#include "state/progress_store.h"
+
+namespace curbside {
+
+namespace {
+
+// The car sound profile the passenger car shares with the parking car.
+constexpr CarSoundLimits kCarSoundProfile{0.44f, 1.57f, 0.05f, 0.51f, 0.3f,
+                                          0.2f,  0.59f, 0.25f, 0.2f};
+
+}  // namespace
+
+void PlayerContoler::on_start() {
+    if (progress(*this).read(keys::kSound) == 1) {
+        carsound();
+    }
+    apply_steering_mode();
+    if (Object* healthbar = find_named(names::objects::kHealthbar)) {
+        bar = healthbar;
+        imagebar = healthbar->get<Image>();
+    }
+    // The traffic spawner rides along with the car, keeping its offset.
+    if (Object* spawner = find_with_tag(names::tags::kTraficSpawner)) {
+        spawner->set_parent(&object(), true);
+    }
+}
+
+void PlayerContoler::carsoundOn() {
+    if (auto* car = object().get<CarController>()) {
+        car->set_sound_limits(kCarSoundProfile);
+    }
+}
+
+void PlayerContoler::carsound() {
+    if (auto* car = object().get<CarController>()) {
+        car->set_sound_limits(CarSoundLimits{});
+    }
+}
+
+void PlayerContoler::apply_steering_mode() {
+    auto* car = object().get<CarController>();
+    if (!car) {
+        return;
+    }
+    // The passenger car's own mapping: 0 tilts, 1 steers by buttons, 2 by the wheel.
+    switch (progress(*this).read(keys::kVehicleController)) {
+        case 0:
+            car->set_steering_switches(true, false);
+            break;
+        case 1:
+            car->set_steering_switches(false, false);
+            break;
+        case 2:
+            car->set_steering_switches(false, true);
+            break;
+        default:
+            break;  // left as the car has it
+    }
+}
+
+void PlayerContoler::on_collision_enter(const Contact& contact) {
+    if (!contact.other || !contact.other->compare_tag(names::tags::kTrafficCar)) {
+        return;
+    }
+    barint -= kTrafficDamage;
+    if (bar.get() && imagebar) {
+        imagebar->fill = barint;
+    }
+    log("traffic contact: " + contact.other->name());
+    SlowMotion();
+}
+
+void PlayerContoler::SlowMotion() {
+    if (barint <= 0) {
+        if (UIManager* hud = passenger_hud(engine())) {
+            hud->GameOverDialogss();
+        }
+    }
+}
+
+void PlayerContoler::on_trigger_stay(const Contact& contact) {
+    Object* spot = contact.other_collider;
+    if (!spot || !spot->compare_tag(names::tags::kParkingPos) || spot->destroy_pending()) {
+        return;  // a spot already used this frame delivers nothing more
+    }
+    std::optional<float> speed_kmh = dashboard_speed(engine());
+    if (!speed_kmh || *speed_kmh > kStoppedKmh) {
+        return;
+    }
+    UIManager::timercheck = false;
+    ++counter;
+    destroy(spot);
+    if (UIManager* hud = passenger_hud(engine())) {
+        hud->ChacterDrop();
+    }
+    // The passenger just created is the newest one: an earlier one may still be walking off.
+    std::vector<Object*> delivered = find_all_with_tag(names::tags::kCharactor);
+    Object* exit_point = find_with_tag(names::tags::kPassenger);
+    if (!delivered.empty() && exit_point) {
+        delivered.back()->set_position(exit_point->position());
+    }
+    if (counter == progress(*this).read(keys::kLevelno)) {
+        invoke("Lcomplete", 2.0);
+        return;
+    }
+    if (Object* camera = find_with_tag(names::tags::kMainCamera)) {
+        if (auto* spawner = camera->get<VehicleHandler>()) {
+            spawner->createLevel();
+        }
+    }
+}
+
+void PlayerContoler::Lcomplete() {
+    if (UIManager* hud = passenger_hud(engine())) {
+        hud->CompletedDia();
+    }
+}
+
+void register_passenger_car(ComponentRegistry& registry) {
+    registry.add<PlayerContoler>("PlayerContoler")
+        .operation("carsoundOn", &PlayerContoler::carsoundOn)
+        .operation("carsound", &PlayerContoler::carsound)
+        .operation("Lcomplete", &PlayerContoler::Lcomplete);
+}
+
+}  // namespace curbside

@@ -1,0 +1,42 @@
+// The player's car in the passenger run: its sound and steering from the player's settings,
+// the damage bar that traffic drains, and the drop-off that delivers the passenger aboard.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/object_ref.h"
+
+namespace curbside {
+
+class ComponentRegistry;
+class Image;
+
+class PlayerContoler : public Component {
+  public:
+    void carsoundOn();
+    void carsound();
+    void Lcomplete();
+
+    float health() const { return barint; }
+    int deliveries() const { return counter; }
+
+  protected:
+    void on_start() override;
+    void on_collision_enter(const Contact& contact) override;
+    void on_trigger_stay(const Contact& contact) override;
+
+  private:
+    void SlowMotion();
+    void apply_steering_mode();
+
+    ObjectRef bar;
+    Image* imagebar = nullptr;
+    float barint = 1.0f;
+    int counter = 0;
+};
+
+// Each traffic contact takes this much of the car's health.
+constexpr float kTrafficDamage = 0.25f;
+
+void register_passenger_car(ComponentRegistry& registry);
+
+}  // namespace curbside

@@ -1,0 +1,181 @@
+#include "passenger/passenger_hud.h"
+
+#include <cmath>
+
+#include "passenger/run_support.h"
+#include "platform/component_registry.h"
+#include "platform/engine.h"
+#include "state/keys.h"
+#include "state/names.h"
+#include "state/progress_store.h"
+
+namespace curbside {
+
+namespace {
+
+constexpr int kLastLevel = 12;
+
+}  // namespace
+
+int countdown_display(float seconds) {
+    double wide = static_cast<double>(seconds);
+    double floor = std::floor(wide);
+    double rest = wide - floor;
+    if (rest > 0.5) {
+        return static_cast<int>(floor) + 1;
+    }
+    if (rest < 0.5) {
+        return static_cast<int>(floor);
+    }
+    // An exact half goes to the even neighbour.
+    return std::fmod(floor, 2.0) == 0 ? static_cast<int>(floor) : static_cast<int>(floor) + 1;
+}
+
+UIManager* passenger_hud(Engine& engine) {
+    Object* canvas = engine.scene().find_with_tag(names::tags::kCanvasUi);
+    return canvas ? canvas->get<UIManager>() : nullptr;
+}
+
+void UIManager::on_start() {
+    engine().clock().set_time_scale(1);
+    ProgressStore& store = progress(*this);
+    store.write(keys::kScoresss, 0);
+    store.write(keys::kPassengerPic, 0);
+    timercheck = false;
+    resume_all_audio(*this);
+    mute_own_music_if_off(*this);
+}
+
+void UIManager::on_update() {
+    if (!timercheck) {
+        set_label(Timer, "");
+        return;
+    }
+    leveltime -= delta_time();
+    int t = countdown_display(leveltime);
+    timers = t;
+    set_label(Timer, std::to_string(t) + " s");
+    if (t <= 0) {
+        set_shown(GameOver, true);
+        engine().clock().set_time_scale(0);
+    }
+}
+
+void UIManager::ChacterDrop() {
+    const TemplateRef* passenger = nullptr;
+    if (charactorname == names::objects::kVorrik) {
+        passenger = &Charactor1;
+    } else if (charactorname == names::objects::kTamsel) {
+        passenger = &Charactor2;
+    } else if (charactorname == names::objects::kQuenbo) {
+        passenger = &Charactor3;
+    } else if (charactorname == names::objects::kLurdin) {
+        passenger = &Charactor4;
+    }
+    if (passenger) {
+        instantiate(*passenger);
+    }
+}
+
+void UIManager::GameOverDialogss() {
+    set_shown(GameOverDialog, true);
+}
+
+void UIManager::GameOvers() {
+    set_shown(GameOver, true);
+}
+
+void UIManager::scoreanimationOn() {
+    set_shown(ScoreAnimation, true);
+}
+
+void UIManager::ScoreanimationOFF() {
+    set_shown(ScoreAnimation, false);
+}
+
+void UIManager::CompletedDia() {
+    ProgressStore& store = progress(*this);
+    store.write(keys::kEarning, store.read(keys::kEarning) + store.read(keys::kScoresss));
+    engine().clock().set_time_scale(0);
+    pause_all_audio(*this);
+    set_shown(CompleteDialog, true);
+    set_label(CompletedTime, std::to_string(store.read(keys::kPassengerPic)));
+    set_label(Scorecount, std::to_string(store.read(keys::kScoresss)));
+    int level = store.read(keys::kLevelno);
+    if (store.read(keys::kUnlock) <= level) {
+        store.write(keys::kUnlock, level + 1);
+    }
+    log("level completed");
+}
+
+void UIManager::Next() {
+    ProgressStore& store = progress(*this);
+    int next = store.read(keys::kLevelno) + 1;
+    store.write(keys::kLevelno, next > kLastLevel ? 1 : next);
+    load_scene(names::scenes::kGamePlayss);
+}
+
+void UIManager::Restart() {
+    show_loading_and_load(names::scenes::kGamePlayss.data());
+}
+
+void UIManager::Reply() {
+    show_loading_and_load(names::scenes::kGamePlayss.data());
+}
+
+void UIManager::MainMenu() {
+    show_loading_and_load(names::scenes::kMainMenu.data());
+}
+
+void UIManager::Gerage() {
+    show_loading_and_load(names::scenes::kVehicleSelectionSpaced.data());
+}
+
+void UIManager::pause() {
+    engine().clock().set_time_scale(0);
+    pause_all_audio(*this);
+    set_shown(PauseDialog, true);
+}
+
+void UIManager::Resume() {
+    resume_all_audio(*this);
+    engine().clock().set_time_scale(1);
+    set_shown(PauseDialog, false);
+}
+
+void UIManager::show_loading_and_load(const char* scene) {
+    set_shown(Loading, true);
+    load_scene(scene);
+}
+
+void register_passenger_hud(ComponentRegistry& registry) {
+    registry.add<UIManager>("UIManager")
+        .field("CompleteDialog", &UIManager::CompleteDialog)
+        .field("Timer", &UIManager::Timer)
+        .field("CompletedTime", &UIManager::CompletedTime)
+        .field("Scorecount", &UIManager::Scorecount)
+        .field("PauseDialog", &UIManager::PauseDialog)
+        .field("Loading", &UIManager::Loading)
+        .field("GameOver", &UIManager::GameOver)
+        .field("Charactor1", &UIManager::Charactor1)
+        .field("Charactor2", &UIManager::Charactor2)
+        .field("Charactor3", &UIManager::Charactor3)
+        .field("Charactor4", &UIManager::Charactor4)
+        .field("ScoreAnimation", &UIManager::ScoreAnimation)
+        .field("GameOverDialog", &UIManager::GameOverDialog)
+        .operation("ChacterDrop", &UIManager::ChacterDrop)
+        .operation("GameOverDialogss", &UIManager::GameOverDialogss)
+        .operation("GameOvers", &UIManager::GameOvers)
+        .operation("scoreanimationOn", &UIManager::scoreanimationOn)
+        .operation("ScoreanimationOFF", &UIManager::ScoreanimationOFF)
+        .operation("CompletedDia", &UIManager::CompletedDia)
+        .operation("Next", &UIManager::Next)
+        .operation("Restart", &UIManager::Restart)
+        .operation("Reply", &UIManager::Reply)
+        .operation("pause", &UIManager::pause)
+        .operation("Resume", &UIManager::Resume)
+        .operation("MainMenu", &UIManager::MainMenu)
+        .operation("Gerage", &UIManager::Gerage);
+}
+
+}  // namespace curbside

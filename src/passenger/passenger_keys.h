@@ -1,0 +1,18 @@
+// The keyboard's way to the passenger HUD: Escape (the phone's back key) pauses and resumes,
+// R starts the level again. Neither does anything while a result screen is up.
+#pragma once
+
+#include "platform/component.h"
+
+namespace curbside {
+
+class ComponentRegistry;
+
+class PassengerKeys : public Component {
+  protected:
+    void on_update() override;
+};
+
+void register_passenger_keys(ComponentRegistry& registry);
+
+}  // namespace curbside

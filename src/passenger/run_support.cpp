@@ -1,0 +1,82 @@
+#include "passenger/run_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "state/keys.h"
+#include "state/progress_store.h"
+
+namespace curbside {
+
+ProgressStore& progress(const Component& asker) {
+    ProgressStore* store = asker.engine().service<ProgressStore>();
+    if (!store) {
+        std::fprintf(stderr, "%s needs the progress store, and the engine has none\n",
+                     asker.type().name.c_str());
+        std::abort();
+    }
+    return *store;
+}
+
+void add_to_key(const Component& asker, std::string_view key, int amount) {
+    ProgressStore& store = progress(asker);
+    store.write(key, store.read(key) + amount);
+}
+
+void set_shown(const ObjectRef& object, bool shown) {
+    if (Object* o = object.get()) {
+        o->set_active(shown);
+    }
+}
+
+void set_label(const ObjectRef& label, const std::string& text) {
+    if (Object* o = label.get()) {
+        if (auto* t = o->get<Text>()) {
+            t->text = text;
+        }
+    }
+}
+
+void pause_all_audio(const Component& asker) {
+    asker.engine().subsystem<AudioSystem>().set_paused(true);
+}
+
+void resume_all_audio(const Component& asker) {
+    asker.engine().subsystem<AudioSystem>().set_paused(false);
+}
+
+void mute_own_music_if_off(const Component& asker) {
+    if (progress(asker).read(keys::kMusic) != 1) {
+        return;
+    }
+    if (auto* music = asker.object().get<AudioSource>()) {
+        music->mute = true;
+    }
+}
+
+void set_sky(const Component& asker, const std::string& sky_name) {
+    set_scene_sky(asker.engine(), sky_name);
+}
+
+void set_animator_bool(Object& object, std::string_view parameter, bool value) {
+    if (auto* animator = object.get<Animator>()) {
+        animator->set_bool(parameter, value);
+    }
+}
+
+void walk_towards(Object& walker, const Object& target, float step) {
+    Vec3 from = walker.position();
+    Vec3 to = target.position();
+    if (distance(from, to) > 1e-6f) {
+        walker.set_rotation(Quat::look_rotation(to - from));
+    }
+    walker.set_position(move_towards(from, to, step));
+}
+
+}  // namespace curbside

@@ -1,0 +1,41 @@
+// Small helpers shared by the passenger run's components: the progress store, dialogs shown
+// and hidden through their references, and labels set through theirs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/component.h"
+#include "platform/object_ref.h"
+
+namespace curbside {
+
+class Object;
+class ProgressStore;
+
+// The engine's progress store; the game provides one before any scene loads.
+ProgressStore& progress(const Component& asker);
+// Reads `key`, adds `amount` and writes the sum back.
+void add_to_key(const Component& asker, std::string_view key, int amount);
+
+// Shows or hides the referenced object; a missing one is left alone.
+void set_shown(const ObjectRef& object, bool shown);
+// Sets the text of the referenced label; a missing one is left alone.
+void set_label(const ObjectRef& label, const std::string& text);
+
+// The global audio pause, and the music on the asker's own object muted when "music" reads 1.
+void pause_all_audio(const Component& asker);
+void resume_all_audio(const Component& asker);
+void mute_own_music_if_off(const Component& asker);
+
+// Sets the scene's sky to the named one.
+void set_sky(const Component& asker, const std::string& sky_name);
+
+// Sets a boolean parameter of the animation controller on `object`, if it has one.
+void set_animator_bool(Object& object, std::string_view parameter, bool value);
+
+// Turns `walker` to face `target` and moves it straight towards it by at most `step`,
+// stopping exactly on it; height changes too.
+void walk_towards(Object& walker, const Object& target, float step);
+
+}  // namespace curbside

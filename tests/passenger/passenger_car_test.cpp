@@ -1,0 +1,174 @@
+// The passenger car: traffic contacts drain the damage bar, stopping on the drop-off
+// delivers (1.0 km/h counts, 1.01 does not), and level n completes after n deliveries.
+#include "passenger/passenger_car.h"
+#include "passenger/fixture_scenes.h"
+#include "passenger/passenger_fixture.h"
+#include "platform/ui.h"
+#include "platform/vehicle.h"
+#include "state/keys.h"
+
+namespace curbside::test {
+namespace {
+
+class PassengerCarTest : public PassengerWorld {
+  protected:
+    void SetUp() override {
+        write_segment_templates(t);
+        store().write(keys::kLevelno, 3);
+        load_run(std::string(kPlayerCar) + "," + kRouteSpawner + "," + kTraffic);
+    }
+    Object& car() { return *t.scene().find_with_tag("Player"); }
+    PlayerContoler& controller() { return *car().get<PlayerContoler>(); }
+    float health_fill() { return named("Healthbar")->get<Image>()->fill; }
+
+    // Stops on the drop-off of the passenger that waits now and delivers it.
+    void pick_up_and_deliver() {
+        Object* waiting = t.scene().find_with_tag("Waiting");
+        ASSERT_NE(waiting, nullptr);
+        t.seconds(1.1);
+        set_speed(0);
+        contact(*waiting, car(), Hook::TriggerStay);
+        contact(*waiting, car(), Hook::CollisionEnter);
+        t.frames(1);
+        Object* dropoff = t.scene().find_with_tag("ParkingPos");
+        ASSERT_NE(dropoff, nullptr);
+        contact(car(), *dropoff, Hook::TriggerStay);
+        contact(car(), *dropoff, Hook::TriggerStay);  // a second step before the destroy
+        t.frames(1);
+    }
+};
+
+TEST_F(PassengerCarTest, FourTrafficContactsUseUpTheHealthAndShowTheDamageDialog) {
+    Object& traffic = *named("TrafficCar0");
+    const float fills[] = {0.75f, 0.5f, 0.25f};
+    for (float fill : fills) {
+        contact(car(), traffic, Hook::CollisionEnter);
+        EXPECT_EQ(health_fill(), fill);
+        EXPECT_FALSE(shown("GameOverDialog"));
+    }
+    contact(car(), traffic, Hook::CollisionEnter);
+    EXPECT_EQ(health_fill(), 0);
+    EXPECT_TRUE(shown("GameOverDialog"));
+    EXPECT_EQ(engine().clock().time_scale(), 1) << "the damage dialog does not stop time";
+
+    load_run(std::string(kPlayerCar) + "," + kRouteSpawner + "," + kTraffic);
+    Object& kerb = t.scene().create_object("Kerb");
+    contact(car(), kerb, Hook::CollisionEnter);
+    EXPECT_EQ(health_fill(), 1) << "only traffic cars count";
+}
+
+TEST_F(PassengerCarTest, TheTrafficSpawnerRidesAlongWithTheCar) {
+    Object& spawner = *t.scene().find_with_tag("TraficSpawner");
+    EXPECT_EQ(spawner.parent(), &car());
+    Vec3 offset = spawner.position() - car().position();
+    car().set_position({30, 0, -12});
+    EXPECT_LT(distance(spawner.position() - car().position(), offset), 1e-4f);
+}
+
+TEST_F(PassengerCarTest, OnlyACarStoppedOnTheDropOffDelivers) {
+    t.seconds(1.1);
+    set_speed(0);
+    contact(*t.scene().find_with_tag("Waiting"), car(), Hook::TriggerStay);
+    contact(*t.scene().find_with_tag("Waiting"), car(), Hook::CollisionEnter);
+    t.frames(1);
+    Object& dropoff = *t.scene().find_with_tag("ParkingPos");
+    ObjectRef spot = &dropoff;
+    set_speed(1.01f);
+    contact(car(), dropoff, Hook::TriggerStay);
+    EXPECT_EQ(controller().deliveries(), 0);
+    EXPECT_TRUE(UIManager::timercheck);
+    set_speed(1.0f);
+    contact(car(), dropoff, Hook::TriggerStay);
+    EXPECT_EQ(controller().deliveries(), 1);
+    EXPECT_FALSE(UIManager::timercheck);
+    t.frames(1);
+    EXPECT_EQ(text("Timer"), "");
+    EXPECT_FALSE(spot) << "a spot delivers once";
+}
+
+TEST_F(PassengerCarTest, LevelThreeNeedsThreeDeliveriesEachEarlierOneAddingASegment) {
+    EXPECT_EQ(t.scene().count_with_tag("Segment"), 1u);
+    pick_up_and_deliver();
+    EXPECT_EQ(controller().deliveries(), 1);
+    EXPECT_EQ(t.scene().count_with_tag("Segment"), 2u);
+    Object* dropped = t.scene().find_with_tag("Charactor");
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_LT(distance(dropped->position(), named("DropPoint")->position()), 0.05f)
+        << "the delivered passenger leaves at the car's drop point";
+
+    pick_up_and_deliver();
+    EXPECT_EQ(controller().deliveries(), 2);
+    EXPECT_EQ(t.scene().count_with_tag("Segment"), 3u);
+    auto delivered = t.scene().find_all_with_tag("Charactor");
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_GT(distance(delivered.front()->position(), named("DropPoint")->position()), 0.5f)
+        << "the first delivered passenger walks on; only the new one is placed";
+
+    pick_up_and_deliver();
+    EXPECT_EQ(controller().deliveries(), 3);
+    EXPECT_EQ(store().read(keys::kScoresss), 150);
+    EXPECT_EQ(store().read(keys::kPassengerPic), 3);
+    t.seconds(1.9);
+    EXPECT_FALSE(shown("CompleteDialog"));
+    t.seconds(0.2);
+    EXPECT_TRUE(shown("CompleteDialog"));
+    EXPECT_EQ(t.scene().count_with_tag("Segment"), 3u) << "no segment after the last delivery";
+    EXPECT_EQ(text("Scorecount"), "150");
+    EXPECT_EQ(store().read(keys::kEarning), 150);
+    EXPECT_EQ(store().read(keys::kUnlock), 4);
+}
+
+}  // namespace
+}  // namespace curbside::test
+
+namespace curbside::test {
+namespace {
+
+class PassengerCarSettingsTest : public PassengerWorld {
+  protected:
+    CarController& load_car() {
+        load_run(kPlayerCar);
+        return *t.scene().find_with_tag("Player")->get<CarController>();
+    }
+};
+
+TEST_F(PassengerCarSettingsTest, SteeringFollowsThePassengerCarsOwnMapping) {
+    struct Case {
+        int setting;
+        bool tilt, wheel;
+    };
+    // The car's own switches (wheel on, tilt off) stand for any other value.
+    const Case cases[] = {{0, true, false}, {1, false, false}, {2, false, true}, {7, false, true}};
+    for (const Case& c : cases) {
+        store().write(keys::kVehicleController, c.setting);
+        CarController& car = load_car();
+        EXPECT_EQ(car.tilt_steering(), c.tilt) << c.setting;
+        EXPECT_EQ(car.steering_wheel(), c.wheel) << c.setting;
+    }
+}
+
+TEST_F(PassengerCarSettingsTest, TheSoundSettingSilencesTheCar) {
+    store().write(keys::kSound, 1);
+    CarSoundLimits silent = load_car().sound_limits();
+    EXPECT_EQ(silent.engine_pitch_max, 0);
+    EXPECT_EQ(silent.engine_volume_max, 0);
+    EXPECT_EQ(silent.crash_volume_max, 0);
+    EXPECT_EQ(silent.brake_volume_max, 0);
+
+    store().write(keys::kSound, 0);
+    CarController& car = load_car();
+    CarSoundLimits as_built = car.sound_limits();
+    EXPECT_EQ(as_built.engine_pitch_max, car.engineSoundPitchMax) << "left as the template has it";
+    auto& controller = *car.object().get<PlayerContoler>();
+    controller.carsound();
+    EXPECT_EQ(car.sound_limits().engine_volume_max, 0);
+    controller.carsoundOn();
+    CarSoundLimits on = car.sound_limits();
+    EXPECT_FLOAT_EQ(on.engine_pitch_min, 0.44f);
+    EXPECT_FLOAT_EQ(on.engine_pitch_max, 1.57f);
+    EXPECT_FLOAT_EQ(on.crash_volume_max, 0.59f);
+    EXPECT_FLOAT_EQ(on.wind_volume_max, 0.25f);
+}
+
+}  // namespace
+}  // namespace curbside::test
