@@ -8,6 +8,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "props/up_down_barrier.h"
+#include "state/car_sound_profile.h"
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_store.h"
@@ -140,7 +141,7 @@ void DetectCarCollusion::blinkingHurdle() {
 }
 
 void DetectCarCollusion::carsoundOn() {
-    set_sound_limits(object(), kSoundProfile);
+    set_sound_limits(object(), kCarSoundProfile);
 }
 
 void DetectCarCollusion::carsound() {

@@ -18,10 +18,6 @@ class DetectCarCollusion : public Component {
     static constexpr double kCompleteDelay = 2.0;
     static constexpr double kFailDelay = 4.0;
 
-    // The car's sound profile: what carsoundOn gives the nine sound limits.
-    static constexpr CarSoundLimits kSoundProfile{0.44f, 1.57f, 0.05f, 0.51f, 0.3f,
-                                                  0.2f,  0.59f, 0.25f, 0.2f};
-
     float blinkTime = 0.5f;   // seconds between two blink steps
     std::string buzzerSound;  // played on a hurdle contact
 

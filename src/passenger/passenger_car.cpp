@@ -8,19 +8,12 @@
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
+#include "state/car_sound_profile.h"
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_store.h"
 
 namespace curbside {
-
-namespace {
-
-// The car sound profile the passenger car shares with the parking car.
-constexpr CarSoundLimits kCarSoundProfile{0.44f, 1.57f, 0.05f, 0.51f, 0.3f,
-                                          0.2f,  0.59f, 0.25f, 0.2f};
-
-}  // namespace
 
 void PlayerContoler::on_start() {
     if (progress(*this).read(keys::kSound) == 1) {

@@ -11,6 +11,7 @@
 #include "platform/headless/headless_app.h"
 #include "platform/object.h"
 #include "platform/vehicle.h"
+#include "state/car_sound_profile.h"
 #include "state/progress_store.h"
 
 namespace curbside::test {
@@ -60,7 +61,7 @@ TEST_F(GameplaySceneTest, TheNineSoundLimitsGoToZeroAndBackToTheProfile) {
     EXPECT_EQ(off.crash_volume_max, 0);
     judge()->carsoundOn();
     CarSoundLimits on = controller().sound_limits();
-    const CarSoundLimits& p = DetectCarCollusion::kSoundProfile;
+    const CarSoundLimits& p = kCarSoundProfile;
     EXPECT_FLOAT_EQ(on.engine_pitch_min, 0.44f);
     EXPECT_FLOAT_EQ(on.engine_pitch_max, 1.57f);
     EXPECT_FLOAT_EQ(on.engine_volume_min, 0.05f);
