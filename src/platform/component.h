@@ -49,7 +49,9 @@ class Component {
     virtual void on_create() {}
     virtual void on_enable() {}
     virtual void on_start() {}
-    virtual void on_update() {}
+    // A type without frame work keeps this one; its first call tells the frame loop to leave
+    // the component out from then on.
+    virtual void on_update() { no_frame_hook_ = true; }
     virtual void on_disable() {}
     virtual void on_destroy() {}
     virtual void on_collision_enter(const Contact&) {}
@@ -82,6 +84,7 @@ class Component {
     bool started_ = false;
     bool running_ = false;  // on_enable has run and on_disable has not
     bool destroyed_ = false;
+    bool no_frame_hook_ = false;
     uint64_t creation_order_ = 0;
 };
 

@@ -47,11 +47,6 @@ DrivenVehicle* driven_vehicle_of(const Object& object) {
     return nullptr;
 }
 
-DrivenVehicle* DrivingControls::find_car() const {
-    Object* car = find_with_tag(target);
-    return car ? driven_vehicle_of(*car) : nullptr;
-}
-
 void DrivingControls::show_steering_set(const DrivenVehicle& car) {
     bool tilt = car.tilt_steering();
     bool wheel = !tilt && car.steering_wheel();
@@ -110,19 +105,27 @@ DrivingInput DrivingControls::compose(const DrivenVehicle& car) const {
 }
 
 void DrivingControls::on_update() {
-    DrivenVehicle* car = find_car();
+    Object* car_object = find_with_tag(target);
+    DrivenVehicle* car = car_object ? driven_vehicle_of(*car_object) : nullptr;
     if (!car) {
         return;
     }
     show_steering_set(*car);
     update_tilt();
     last_ = compose(*car);
-    car->set_input(last_);
+    if (sent_to_.get() != car_object || !(last_ == sent_)) {
+        car->set_input(last_);
+        sent_ = last_;
+        sent_to_ = car_object->ref();
+    }
 }
 
+// Switched on again, the controls hand the car their input on their first frame.
 void DrivingControls::on_disable() {
     last_ = {};
     tilt_ = 0;
+    sent_ = {};
+    sent_to_ = ObjectRef();
 }
 
 void register_driving_controls(ComponentRegistry& registry) {

@@ -3,6 +3,8 @@
 // accelerates, left trigger brakes and reverses), tilt, and the HUD's on-screen controls.
 // The HUD shows the controls of the car's steering mode: the wheel, the arrow buttons, or
 // neither when the car steers by tilt; the pedals always.
+// The car hears from the controls only when what the player does changes, so an input that
+// something else gave the car (a scripted session's drive) holds until the player acts.
 #pragma once
 
 #include <string>
@@ -29,7 +31,7 @@ class DrivingControls : public Component {
     // held, and back to level as fast when let go.
     float tiltRate = 2.5f;
 
-    // The input of the last frame, as handed to the car.
+    // The input the player's sources gave in the last frame.
     const DrivingInput& last_input() const { return last_; }
     // The tilt in use (the accelerometer's or the emulated one), -1..1.
     float tilt() const { return tilt_; }
@@ -39,13 +41,15 @@ class DrivingControls : public Component {
     void on_disable() override;
 
   private:
-    DrivenVehicle* find_car() const;
     void show_steering_set(const DrivenVehicle& car);
     void update_tilt();
     DrivingInput compose(const DrivenVehicle& car) const;
 
     DrivingInput last_;
     float tilt_ = 0;
+    // What the car was last handed, and which car: a new car hears the input at once.
+    DrivingInput sent_;
+    ObjectRef sent_to_;
 };
 
 // The DrivenVehicle among an object's components, or null.

@@ -251,6 +251,33 @@ void Engine::run_start_hooks() {
     }
 }
 
+// Every-frame hooks, in creation order. Objects and components made during the pass wait for
+// the next frame: they have not started yet. Destroys are deferred, so every component of
+// the list lives through the pass.
+void Engine::run_frame_hooks() {
+    if (updaters_revision_ != scene_.structure_revision()) {
+        updaters_.clear();
+        for (Object* o : scene_.objects()) {
+            for (const auto& c : o->components()) {
+                if (!c->no_frame_hook_ && !c->destroyed_) {
+                    updaters_.push_back(c.get());
+                }
+            }
+        }
+        updaters_revision_ = scene_.structure_revision();
+    }
+    bool idle_found = false;
+    for (Component* c : updaters_) {
+        if (c->running_ && c->started_ && !c->destroyed_ && c->object().active()) {
+            c->on_update();
+            idle_found = idle_found || c->no_frame_hook_;
+        }
+    }
+    if (idle_found) {
+        std::erase_if(updaters_, [](const Component* c) { return c->no_frame_hook_; });
+    }
+}
+
 void Engine::frame(double real_seconds) {
     clock_.begin_frame(real_seconds);
     run_start_hooks();
@@ -259,23 +286,7 @@ void Engine::frame(double real_seconds) {
         s->simulate(clock_.delta_time());
     }
 
-    // Every-frame hooks, in creation order. Objects made during the pass wait for the next
-    // frame: they have not started yet.
-    // Destroys are deferred, so the list only grows during the pass.
-    size_t count = scene_.objects().size();
-    for (size_t index = 0; index < count; ++index) {
-        Object* o = scene_.objects()[index];
-        if (!o->active()) {
-            continue;
-        }
-        const auto& comps = o->components();
-        for (size_t i = 0; i < comps.size(); ++i) {
-            Component& c = *comps[i];
-            if (c.running_ && c.started_ && !c.destroyed_ && o->active()) {
-                c.on_update();
-            }
-        }
-    }
+    run_frame_hooks();
 
     for (EngineSystem* s : systems_) {
         s->late_update();

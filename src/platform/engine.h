@@ -132,6 +132,8 @@ class Engine {
     std::vector<Object*> build(const std::vector<const ObjectDef*>& defs);
 
   private:
+    void run_frame_hooks();
+
     EngineConfig config_;
     Log log_;
     Clock clock_;
@@ -148,6 +150,10 @@ class Engine {
     std::string scene_name_;
     std::string load_error_;
     bool quit_requested_ = false;
+    // The components with frame work, in creation order of their objects, as of a structure
+    // revision of the scene.
+    std::vector<Component*> updaters_;
+    uint64_t updaters_revision_ = ~uint64_t{0};
 };
 
 }  // namespace curbside

@@ -102,6 +102,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
     if (parent_) {
         parent_->children_.push_back(this);
     }
+    ++graph_.structure_revision_;
     if (keep_world) {
         set_rotation(world_rot);
         set_position(world_pos);
@@ -187,6 +188,8 @@ void Object::attach_component(std::unique_ptr<Component> component) {
     component->object_ = this;
     component->creation_order_ = ++graph_.revision_counter_;
     components_.push_back(std::move(component));
+    lookups_.clear();
+    ++graph_.structure_revision_;
 }
 
 const ComponentType* Object::component_type_of(std::type_index cpp_type) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/math.h"
@@ -65,14 +66,26 @@ class Object {
     // Changes whenever the object's transform or one of its parents' changes.
     uint64_t transform_revision() const;
 
+    // The first component that is a T. Each answer is remembered until a component is
+    // added: the engine asks the same objects for the same types every frame, and a failed
+    // dynamic_cast costs a string compare of type names.
     template <class T>
     T* get() const {
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
-                return t;
+        const std::type_info* type = &typeid(T);
+        for (const Lookup& l : lookups_) {
+            if (l.type == type) {
+                return static_cast<T*>(l.found);
             }
         }
-        return nullptr;
+        T* found = nullptr;
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                found = t;
+                break;
+            }
+        }
+        lookups_.push_back({type, found});
+        return found;
     }
     template <class T>
     T* get_in_children() const;
@@ -121,6 +134,11 @@ class Object {
     Quat local_rotation_;
     Vec3 local_scale_{1, 1, 1};
     uint64_t revision_ = 0;
+    struct Lookup {
+        const std::type_info* type;
+        void* found;  // a T* for the T of `type`, or null
+    };
+    mutable std::vector<Lookup> lookups_;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

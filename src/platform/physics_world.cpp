@@ -211,10 +211,8 @@ void PhysicsWorld::Impl::remove_collider(Collider& c) {
 
 PhysicsBody* PhysicsWorld::Impl::resolve_owner(const PhysicsCollider& c) const {
     for (Object* o = &c.object(); o; o = o->parent()) {
-        for (const auto& component : o->components()) {
-            if (auto* rb = dynamic_cast<Rigidbody*>(component.get()); rb && rb->record_) {
-                return rb->record_;
-            }
+        if (auto* rb = o->get<Rigidbody>(); rb && rb->record_) {
+            return rb->record_;
         }
     }
     return nullptr;

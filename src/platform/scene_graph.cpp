@@ -57,6 +57,7 @@ Object& SceneGraph::create_object(std::string name) {
 }
 
 void SceneGraph::register_built(const std::vector<Object*>& objects) {
+    ++structure_revision_;
     for (Object* o : objects) {
         o->alive_ = true;
     }
@@ -114,6 +115,7 @@ void SceneGraph::run_disable_hook(Component& c) {
 }
 
 void SceneGraph::refresh_activation(Object& root) {
+    ++structure_revision_;
     if (!root.alive_) {
         return;
     }
@@ -221,6 +223,7 @@ void SceneGraph::destroy_deferred(Object* object) {
 }
 
 void SceneGraph::destroy_now(Object& root) {
+    ++structure_revision_;
     std::vector<Object*> subtree;
     collect_subtree(root, subtree);
     for (Object* o : subtree) {

@@ -49,6 +49,10 @@ class SceneGraph {
 
     Object* resolve(uint32_t slot, uint32_t generation) const;
 
+    // Changes whenever an object is made, destroyed, reparented or switched on or off, or
+    // gains a component: the frame loop's list of components and the UI layout follow it.
+    uint64_t structure_revision() const { return structure_revision_; }
+
     // Components whose object became active (or which were enabled) and that have not
     // started yet; the engine drains this before each frame.
     std::vector<Component*> take_pending_starts() { return std::exchange(pending_start_, {}); }
@@ -102,6 +106,7 @@ class SceneGraph {
     std::vector<Object*> pending_destroy_;
     std::vector<Component*> pending_start_;
     uint64_t revision_counter_ = 0;
+    uint64_t structure_revision_ = 0;
 };
 
 }  // namespace curbside

@@ -88,21 +88,41 @@ std::vector<Canvas*> UiSystem::sorted_canvases() const {
 }
 
 void UiSystem::layout() {
-    float w = screen_width(), h = screen_height();
-    for (Canvas* c : canvases_) {
-        layout_children(c->object(), {}, c->size_for(w, h));
-    }
+    lay_out(true);
 }
 
-void UiSystem::layout_children(Object& parent, Vec3 parent_centre, Vec3 parent_size) {
+bool UiSystem::layout_stale() const {
+    return !laid_out_ || laid_out_structure_ != engine_.scene().structure_revision() ||
+           laid_out_width_ != screen_width() || laid_out_height_ != screen_height();
+}
+
+// A hidden object's place only changes with its tree or the screen, so the frames between
+// such changes skip hidden dialogs: the full layout placed them already.
+void UiSystem::lay_out(bool hidden_too) {
+    float w = screen_width(), h = screen_height();
+    for (Canvas* c : canvases_) {
+        layout_children(c->object(), {}, c->size_for(w, h), hidden_too);
+    }
+    laid_out_ = true;
+    laid_out_structure_ = engine_.scene().structure_revision();
+    laid_out_width_ = w;
+    laid_out_height_ = h;
+}
+
+void UiSystem::layout_children(Object& parent, Vec3 parent_centre, Vec3 parent_size,
+                               bool hidden_too) {
     for (Object* child : parent.children()) {
+        if (!hidden_too && !child->active()) {
+            continue;
+        }
         if (child->get<Canvas>()) {
             continue;  // a nested canvas lays out its own tree
         }
         UIRect* rect = child->get<UIRect>();
         if (!rect) {
             // A plain grouping object passes its parent's rectangle on.
-            layout_children(*child, parent_centre - child->local_position(), parent_size);
+            layout_children(*child, parent_centre - child->local_position(), parent_size,
+                            hidden_too);
             continue;
         }
         Vec3 anchor_point = rect->stretch
@@ -123,7 +143,7 @@ void UiSystem::layout_children(Object& parent, Vec3 parent_centre, Vec3 parent_s
         rect->last_anchor_ = anchor_point;
         rect->last_local_ = placed;
         rect->laid_out_size_ = rect->stretch ? parent_size + rect->size : rect->size;
-        layout_children(*child, {}, rect->laid_out_size_);
+        layout_children(*child, {}, rect->laid_out_size_, hidden_too);
     }
 }
 
@@ -242,11 +262,20 @@ bool UiSystem::over(Object& object, float x, float y) {
     return false;
 }
 
+// The frame's one layout runs after the hooks and buttons, before drawing. Here, before
+// the pointers are routed, only a changed tree or screen needs it (objects made by start
+// hooks or scheduled calls, a dialog opened at the end of the last frame).
 void UiSystem::simulate(float) {
-    layout();
+    if (layout_stale()) {
+        layout();
+    }
     for (const Input::PointerEvent& e : engine_.input().pointer_events()) {
         handle(e);
     }
+}
+
+void UiSystem::late_update() {
+    lay_out(layout_stale());
 }
 
 void UiSystem::handle(const Input::PointerEvent& e) {

@@ -41,7 +41,9 @@ class UiSystem : public EngineSystem {
     void add(Canvas& canvas);
     void remove(Canvas& canvas);
 
-    // Places every UI object for the current screen size; runs each frame and after a load.
+    // Places every UI object for the current screen size, hidden ones too: after a load, for
+    // a new screen size, and whenever objects came, went, moved house or were switched on
+    // or off. Between such changes each frame places the shown objects only.
     void layout();
     // The objects under a screen point, topmost first: only raycast targets count.
     Object* hit_test(float screen_x, float screen_y);
@@ -52,7 +54,7 @@ class UiSystem : public EngineSystem {
     Vec3 screen_to_canvas(const Canvas& canvas, float x, float y) const;
 
     void simulate(float game_delta) override;
-    void late_update() override { layout(); }
+    void late_update() override;
     void scene_loaded() override { layout(); }
 
   private:
@@ -66,7 +68,10 @@ class UiSystem : public EngineSystem {
         float x, y;
     };
     std::vector<Canvas*> sorted_canvases() const;
-    void layout_children(Object& parent, Vec3 parent_centre, Vec3 parent_size);
+    // Whether the tree or the screen changed since the last layout.
+    bool layout_stale() const;
+    void lay_out(bool hidden_too);
+    void layout_children(Object& parent, Vec3 parent_centre, Vec3 parent_size, bool hidden_too);
     void handle(const Input::PointerEvent& e);
     bool over(Object& object, float x, float y);
     Canvas* canvas_of(const Object& object) const;
@@ -76,6 +81,9 @@ class UiSystem : public EngineSystem {
     Engine& engine_;
     std::vector<Canvas*> canvases_;
     std::map<int, PointerHold> holds_;
+    bool laid_out_ = false;
+    uint64_t laid_out_structure_ = 0;
+    float laid_out_width_ = 0, laid_out_height_ = 0;
 };
 
 }  // namespace curbside

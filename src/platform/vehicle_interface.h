@@ -12,6 +12,8 @@ struct DrivingInput {
     float brake = 0;
     float steer = 0;
     bool handbrake = false;
+
+    bool operator==(const DrivingInput&) const = default;
 };
 
 // The car's nine sound limits: volumes 0..1, pitches as playback-rate factors.

@@ -85,6 +85,28 @@ TEST_F(LifecycleTest, ComponentAddedAtRunTimeStartsBeforeItsFirstFrame) {
     EXPECT_EQ(t.journal().take(), (Events{"late:start", "late:update"}));
 }
 
+TEST_F(LifecycleTest, ComponentsAddedBetweenFramesJoinTheFramesInCreationOrder) {
+    t.load_inline(R"({"format": 1, "objects": [
+        {"name": "A", "components": [{"type": "Probe", "fields": {"label": "a"}}]},
+        {"name": "B", "active": false}
+    ]})");
+    t.frames(1);
+    Object& a = *t.scene().find_named("A");
+    a.add<Probe>().label = "a2";
+    t.journal().take();
+    t.frames(1);
+    EXPECT_EQ(t.journal().take(), (Events{"a2:start", "a:update", "a2:update"}));
+
+    Object* b = t.scene().objects()[1];
+    b->add<Probe>().label = "b";
+    t.scene().create_object("Late").add<Probe>().label = "late";
+    b->set_active(true);
+    t.journal().take();
+    t.frames(1);
+    EXPECT_EQ(t.journal().take(), (Events{"b:start", "late:start", "a:update", "a2:update",
+                                          "b:update", "late:update"}));
+}
+
 TEST_F(LifecycleTest, SceneLoadEndsTheOldSceneBeforeTheNewOneIsCreated) {
     t.write_scene("first", R"({"format": 1, "objects": [
         {"name": "Old", "components": [{"type": "Probe", "fields": {"label": "old"}}]}]})");

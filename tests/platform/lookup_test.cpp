@@ -101,5 +101,17 @@ TEST_F(LookupTest, ReparentingKeepsTheWorldPlace) {
     EXPECT_NEAR(car->position().z, 8, 1e-4) << "a child moves with its parent";
 }
 
+TEST_F(LookupTest, AComponentAddedAtRunTimeIsFoundWhereItWasMissedBefore) {
+    Object* car = named("Car");
+    EXPECT_EQ(car->get<Probe>(), nullptr);
+    EXPECT_EQ(car->get<Component>(), nullptr);
+    auto& first = car->add<Probe>();
+    auto& second = car->add<Probe>();
+    EXPECT_EQ(car->get<Probe>(), &first);
+    EXPECT_EQ(car->get<Component>(), &first);
+    EXPECT_NE(&first, &second);
+    EXPECT_EQ(named("Car2")->get<Probe>(), nullptr);
+}
+
 }  // namespace
 }  // namespace curbside::test

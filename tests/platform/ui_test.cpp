@@ -199,5 +199,33 @@ TEST_F(UiTest, KeyboardGamepadAndTiltDriveTheCar) {
     EXPECT_NEAR(car->input.steer, -0.5f, 1e-4f) << "a real accelerometer takes over";
 }
 
+TEST_F(UiTest, AnInputGivenTheCarElsewhereHoldsUntilThePlayerActs) {
+    Input& in = t.engine().input();
+    car->set_input({1, 0, 0, false});  // a scripted session's drive
+    t.frames(3);
+    EXPECT_EQ(car->input.throttle, 1) << "idle controls leave it be";
+    in.key_down("s");
+    t.frames(1);
+    EXPECT_EQ(car->input, (DrivingInput{0, 1, 0, false}));
+    in.key_up("s");
+    t.frames(1);
+    EXPECT_EQ(car->input, DrivingInput{}) << "letting go is an act too";
+
+    // Switched off and on again (the autopilot's way), the controls speak up at once.
+    car->set_input({0.5f, 0, 0, false});
+    ui("Controls")->get<DrivingControls>()->set_enabled(false);
+    ui("Controls")->get<DrivingControls>()->set_enabled(true);
+    t.frames(1);
+    EXPECT_EQ(car->input, DrivingInput{});
+}
+
+TEST_F(UiTest, AHiddenDialogFitsTheWindowItOpensIn) {
+    screen(1000, 1000);  // the canvas grows upwards while the dialog is hidden
+    ui("Dialog")->set_active(true);
+    t.frames(1);
+    EXPECT_EQ(hit(500, 5), ui("Dialog"));
+    EXPECT_EQ(hit(995, 995), ui("Dialog"));
+}
+
 }  // namespace
 }  // namespace curbside::test
