@@ -1,8 +1,11 @@
 // Runs the benchmarks, then prints each figure beside its baseline from the same run:
 //   BM_X/...            against BM_X_Baseline.../... (same arguments), and
 //   BM_X/N (several N)  against the smallest N, to show how cost grows with size.
+// With --benchmark_repetitions each figure is the median of its repetitions, so one noisy
+// repetition on a shared machine does not decide the ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -16,12 +19,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+                samples_[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
             }
         }
     }
 
-    void print_ratios() const {
+    void print_ratios() {
+        for (auto& [name, samples] : samples_) {
+            std::sort(samples.begin(), samples.end());
+            size_t mid = samples.size() / 2;
+            times_[name] =
+                samples.size() % 2 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
+        }
+        print_ratio_lines();
+    }
+
+  private:
+    void print_ratio_lines() const {
         std::printf("\n%-56s %10s\n", "figure / baseline (same run)", "ratio");
         for (const auto& [name, time] : times_) {
             auto [family, args] = split(name);
@@ -59,7 +73,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
     }
 
-  private:
     static std::pair<std::string, std::string> split(const std::string& name) {
         size_t slash = name.find('/');
         if (slash == std::string::npos) {
@@ -72,6 +85,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
         return {name.substr(0, slash), args};
     }
+    std::map<std::string, std::vector<double>> samples_;
     std::map<std::string, double> times_;
 };
 
