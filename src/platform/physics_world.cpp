@@ -30,8 +30,12 @@ void advance(KinematicMove& move, btCollisionObject& object) {
     if (move.steps_left <= 0) {
         return;
     }
-    btScalar share = btScalar(1) / static_cast<btScalar>(move.steps_left);
-    object.setWorldTransform(lerp_pose(object.getWorldTransform(), move.target, share));
+    if (move.steps_left == 1) {
+        object.setWorldTransform(move.target);  // the last part: no turning arc to work out
+    } else {
+        btScalar share = btScalar(1) / static_cast<btScalar>(move.steps_left);
+        object.setWorldTransform(lerp_pose(object.getWorldTransform(), move.target, share));
+    }
     --move.steps_left;
 }
 
@@ -275,8 +279,7 @@ void PhysicsWorld::Impl::sync(int steps_left) {
                         c.owner->needs_rebuild = true;
                     }
                 } else if (c.owner) {
-                    btTransform local = c.owner->com_pose(pose_of(c.owner->object())).inverse() *
-                                        collider_pose(*c.component);
+                    btTransform local = local_pose(c);
                     if (!same_pose(local, c.local)) {
                         if (c.is_trigger()) {
                             c.local = local;
@@ -298,6 +301,16 @@ void PhysicsWorld::Impl::sync(int steps_left) {
             rebuild_body(*b);
         }
     }
+}
+
+btTransform PhysicsWorld::Impl::local_pose(const PhysicsCollider& c) const {
+    const PhysicsBody& owner = *c.owner;
+    if (c.object_ptr == &owner.object()) {
+        // On the body's own object, whatever its pose: only the two offsets count (and a
+        // moving car is spared working its pose out twice a step).
+        return offset_by(to_bt(c.component->center.scaled(c.built_scale)) - owner.com_offset);
+    }
+    return owner.com_pose(pose_of(owner.object())).inverse() * collider_pose(*c.component);
 }
 
 void PhysicsWorld::Impl::rebuild_if_needed(PhysicsBody& b) {
