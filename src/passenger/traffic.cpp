@@ -76,20 +76,20 @@ float TrafficDriver::gap_ahead() const {
         if (&other == &object()) {
             return;
         }
+        Vec3 rel = flat(other.position() - here);
+        float along = rel.dot(ahead);
+        if (along <= 0 || along > lookAhead || along >= gap) {
+            return;
+        }
+        if ((rel - ahead * along).length() >= laneWidth) {
+            return;
+        }
         // Traffic follows the cars going its way; one crossing a junction in front of it is
         // let through rather than waited for, or two would wait for each other for good.
         if (follow_only && other.forward().dot(ahead) < 0.5f) {
             return;
         }
-        Vec3 rel = flat(other.position() - here);
-        float along = rel.dot(ahead);
-        if (along <= 0 || along > lookAhead) {
-            return;
-        }
-        float side = (rel - ahead * along).length();
-        if (side < laneWidth) {
-            gap = std::min(gap, along);
-        }
+        gap = along;
     };
     SceneGraph& scene = engine().scene();
     if (scene.count_with_tag(names::tags::kTrafficCar) > 1) {
