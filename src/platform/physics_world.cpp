@@ -73,12 +73,14 @@ PhysicsCollider* PhysicsBody::collider_at(int child_index) const {
     return solids.empty() ? nullptr : solids.front();
 }
 
+// A pose moved by an offset in its own axes: the product with a pure offset, without the
+// matrix product with identity (which gives the same basis, bit for bit).
 btTransform PhysicsBody::object_pose(const btTransform& com) const {
-    return com * offset_by(-com_offset);
+    return btTransform(com.getBasis(), com(-com_offset));
 }
 
 btTransform PhysicsBody::com_pose(const btTransform& object_pose) const {
-    return object_pose * offset_by(com_offset);
+    return btTransform(object_pose.getBasis(), object_pose(com_offset));
 }
 
 Object& PhysicsCollider::object() const {
