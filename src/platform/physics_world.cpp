@@ -273,7 +273,12 @@ void PhysicsWorld::Impl::sync(int steps_left) {
         uint64_t revision = c.object_ptr->transform_revision();
         if (revision != c.revision) {
             c.revision = revision;
-            assign_owner(c, resolve_owner(c));
+            // A move can put a collider under another body, unless it sits on its body's own
+            // object: that one is found first however the object moves, and only a body or
+            // collider coming or going (resolved above) can change it.
+            if (!c.owner || c.object_ptr != &c.owner->object()) {
+                assign_owner(c, resolve_owner(c));
+            }
             if (!c.needs_rebuild) {
                 if (!(c.object().lossy_scale() == c.built_scale)) {
                     c.needs_rebuild = true;
