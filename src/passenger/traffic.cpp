@@ -68,7 +68,7 @@ Vec3 TrafficDriver::heading() const {
     return {std::sin(radians), 0, std::cos(radians)};
 }
 
-float TrafficDriver::gap_ahead() const {
+float TrafficDriver::gap_ahead(const Object* player) const {
     Vec3 here = object().position();
     Vec3 ahead = heading();
     float gap = std::numeric_limits<float>::infinity();
@@ -76,20 +76,20 @@ float TrafficDriver::gap_ahead() const {
         if (&other == &object()) {
             return;
         }
+        Vec3 rel = flat(other.position() - here);
+        float along = rel.dot(ahead);
+        if (along <= 0 || along > lookAhead || along >= gap) {
+            return;
+        }
+        if ((rel - ahead * along).length() >= laneWidth) {
+            return;
+        }
         // Traffic follows the cars going its way; one crossing a junction in front of it is
         // let through rather than waited for, or two would wait for each other for good.
         if (follow_only && other.forward().dot(ahead) < 0.5f) {
             return;
         }
-        Vec3 rel = flat(other.position() - here);
-        float along = rel.dot(ahead);
-        if (along <= 0 || along > lookAhead) {
-            return;
-        }
-        float side = (rel - ahead * along).length();
-        if (side < laneWidth) {
-            gap = std::min(gap, along);
-        }
+        gap = along;
     };
     SceneGraph& scene = engine().scene();
     if (scene.count_with_tag(names::tags::kTrafficCar) > 1) {
@@ -97,14 +97,13 @@ float TrafficDriver::gap_ahead() const {
             consider(*car, true);
         }
     }
-    if (Object* player = engine().scene().find_with_tag(names::tags::kPlayer)) {
+    if (player) {
         consider(*player, false);
     }
     return gap;
 }
 
-bool TrafficDriver::player_in_the_way() const {
-    Object* player = engine().scene().find_with_tag(names::tags::kPlayer);
+bool TrafficDriver::player_in_the_way(const Object* player) const {
     if (!player) {
         return false;
     }
@@ -141,9 +140,10 @@ void TrafficDriver::on_update() {
 
     // Full speed with a clear lane, slowing down over the second safe distance, standing at
     // the first.
-    float gap = gap_ahead();
+    const Object* player = engine().scene().find_with_tag(names::tags::kPlayer);
+    float gap = gap_ahead(player);
     float wanted = cruiseSpeed;
-    if (game_time() < hold_until_ || player_in_the_way()) {
+    if (game_time() < hold_until_ || player_in_the_way(player)) {
         wanted = 0;
         speed_ = std::min(speed_, 0.5f);  // it stops short, without sliding on into the car
     } else if (gap <= safeDistance) {

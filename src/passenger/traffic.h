@@ -44,8 +44,9 @@ class TrafficDriver : public Component {
 
   private:
     Vec3 heading() const;
-    float gap_ahead() const;
-    bool player_in_the_way() const;
+    // Both take the player's car, or null: it is looked up once a frame.
+    float gap_ahead(const Object* player) const;
+    bool player_in_the_way(const Object* player) const;
     void pick_next();
     float speed_ = 0;
     float yaw_ = 0;

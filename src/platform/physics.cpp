@@ -197,7 +197,7 @@ btTransform pose_of(const Object& object) {
 btTransform collider_pose(const Collider& c) {
     btTransform pose = pose_of(c.object());
     Vec3 offset = c.center.scaled(c.object().lossy_scale());
-    return pose * btTransform(btQuaternion::getIdentity(), to_bt(offset));
+    return btTransform(pose.getBasis(), pose(to_bt(offset)));  // as pose * offset, cheaper
 }
 
 // --- The world's public face -----------------------------------------------------------------

@@ -201,6 +201,8 @@ class PhysicsWorld::Impl {
     void assign_owner(PhysicsCollider& c, PhysicsBody* owner);
     void rebuild_body(PhysicsBody& b);
     void rebuild_collider(PhysicsCollider& c);
+    // A collider's pose in its owner's centre-of-mass frame, as the scene has it now.
+    btTransform local_pose(const PhysicsCollider& c) const;
     void take_body_out(PhysicsBody& b);
     void put_body_in(PhysicsBody& b);
     void take_collider_out(PhysicsCollider& c);

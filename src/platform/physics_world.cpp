@@ -30,8 +30,12 @@ void advance(KinematicMove& move, btCollisionObject& object) {
     if (move.steps_left <= 0) {
         return;
     }
-    btScalar share = btScalar(1) / static_cast<btScalar>(move.steps_left);
-    object.setWorldTransform(lerp_pose(object.getWorldTransform(), move.target, share));
+    if (move.steps_left == 1) {
+        object.setWorldTransform(move.target);  // the last part: no turning arc to work out
+    } else {
+        btScalar share = btScalar(1) / static_cast<btScalar>(move.steps_left);
+        object.setWorldTransform(lerp_pose(object.getWorldTransform(), move.target, share));
+    }
     --move.steps_left;
 }
 
@@ -69,12 +73,14 @@ PhysicsCollider* PhysicsBody::collider_at(int child_index) const {
     return solids.empty() ? nullptr : solids.front();
 }
 
+// A pose moved by an offset in its own axes: the product with a pure offset, without the
+// matrix product with identity (which gives the same basis, bit for bit).
 btTransform PhysicsBody::object_pose(const btTransform& com) const {
-    return com * offset_by(-com_offset);
+    return btTransform(com.getBasis(), com(-com_offset));
 }
 
 btTransform PhysicsBody::com_pose(const btTransform& object_pose) const {
-    return object_pose * offset_by(com_offset);
+    return btTransform(object_pose.getBasis(), object_pose(com_offset));
 }
 
 Object& PhysicsCollider::object() const {
@@ -265,7 +271,12 @@ void PhysicsWorld::Impl::sync(int steps_left) {
         uint64_t revision = c.object_ptr->transform_revision();
         if (revision != c.revision) {
             c.revision = revision;
-            assign_owner(c, resolve_owner(c));
+            // A move can put a collider under another body, unless it sits on its body's own
+            // object: that one is found first however the object moves, and only a body or
+            // collider coming or going (resolved above) can change it.
+            if (!c.owner || c.object_ptr != &c.owner->object()) {
+                assign_owner(c, resolve_owner(c));
+            }
             if (!c.needs_rebuild) {
                 if (!(c.object().lossy_scale() == c.built_scale)) {
                     c.needs_rebuild = true;
@@ -273,8 +284,7 @@ void PhysicsWorld::Impl::sync(int steps_left) {
                         c.owner->needs_rebuild = true;
                     }
                 } else if (c.owner) {
-                    btTransform local = c.owner->com_pose(pose_of(c.owner->object())).inverse() *
-                                        collider_pose(*c.component);
+                    btTransform local = local_pose(c);
                     if (!same_pose(local, c.local)) {
                         if (c.is_trigger()) {
                             c.local = local;
@@ -296,6 +306,16 @@ void PhysicsWorld::Impl::sync(int steps_left) {
             rebuild_body(*b);
         }
     }
+}
+
+btTransform PhysicsWorld::Impl::local_pose(const PhysicsCollider& c) const {
+    const PhysicsBody& owner = *c.owner;
+    if (c.object_ptr == &owner.object()) {
+        // On the body's own object, whatever its pose: only the two offsets count (and a
+        // moving car is spared working its pose out twice a step).
+        return offset_by(to_bt(c.component->center.scaled(c.built_scale)) - owner.com_offset);
+    }
+    return owner.com_pose(pose_of(owner.object())).inverse() * collider_pose(*c.component);
 }
 
 void PhysicsWorld::Impl::rebuild_if_needed(PhysicsBody& b) {

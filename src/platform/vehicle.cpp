@@ -25,17 +25,32 @@ float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-// The wheel rays see solid colliders only: never a trigger and never the car itself.
+// The wheel rays see solid colliders only: never a trigger and never the car itself. The
+// four rays of a step share one broadphase query: the first ray of the step gathers what lies
+// around all four wheels' rays, and a ray that reaches outside that box asks the broadphase.
 class CarRaycaster final : public btVehicleRaycaster {
   public:
-    CarRaycaster(btDynamicsWorld& world, int car_id) : world_(world), car_id_(car_id) {}
+    CarRaycaster(PhysicsWorld::Impl& world, int car_id) : world_(world), car_id_(car_id) {}
+
+    void set_vehicle(const btRaycastVehicle* vehicle) { vehicle_ = vehicle; }
 
     void* castRay(const btVector3& from, const btVector3& to,
                   btVehicleRaycasterResult& result) override {
-        int car = car_id_;
-        RayHit hit = cast_ray(world_, from, to, [car](const btCollisionObject& o) {
-            return o.hasContactResponse() && o.getUserIndex2() != car;
-        });
+        btVector3 low = from, high = from;
+        low.setMin(to);
+        high.setMax(to);
+        if (gathered_step_ != world_.steps || !inside(low, high)) {
+            gather(low, high);
+        }
+        RayHit hit;
+        if (inside(low, high)) {
+            hit = cast_ray_among(candidates_, from, to);
+        } else {
+            int car = car_id_;
+            hit = cast_ray(*world_.world, from, to, [car](const btCollisionObject& o) {
+                return o.hasContactResponse() && o.getUserIndex2() != car;
+            });
+        }
         if (!hit.object) {
             return nullptr;
         }
@@ -46,8 +61,42 @@ class CarRaycaster final : public btVehicleRaycaster {
     }
 
   private:
-    btDynamicsWorld& world_;
+    bool inside(const btVector3& low, const btVector3& high) const {
+        return gathered_step_ == world_.steps && box_low_.x() <= low.x() &&
+               box_low_.y() <= low.y() && box_low_.z() <= low.z() && high.x() <= box_high_.x() &&
+               high.y() <= box_high_.y() && high.z() <= box_high_.z();
+    }
+
+    // The box around this ray and every wheel's ray as the vehicle has placed them this step.
+    void gather(const btVector3& low, const btVector3& high) {
+        box_low_ = low;
+        box_high_ = high;
+        if (vehicle_) {
+            for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+                const btWheelInfo& w = vehicle_->getWheelInfo(i);
+                btVector3 source = w.m_raycastInfo.m_hardPointWS;
+                btVector3 target = source + w.m_raycastInfo.m_wheelDirectionWS *
+                                                (w.getSuspensionRestLength() + w.m_wheelsRadius);
+                box_low_.setMin(source);
+                box_low_.setMin(target);
+                box_high_.setMax(source);
+                box_high_.setMax(target);
+            }
+        }
+        objects_in_box(*world_.world, box_low_, box_high_, candidates_);
+        int car = car_id_;
+        std::erase_if(candidates_, [car](const btCollisionObject* o) {
+            return !o->hasContactResponse() || o->getUserIndex2() == car;
+        });
+        gathered_step_ = world_.steps;
+    }
+
+    PhysicsWorld::Impl& world_;
     int car_id_;
+    const btRaycastVehicle* vehicle_ = nullptr;
+    std::vector<const btCollisionObject*> candidates_;  // kept to spare an allocation a step
+    btVector3 box_low_{0, 0, 0}, box_high_{0, 0, 0};
+    uint64_t gathered_step_ = ~uint64_t(0);
 };
 
 }  // namespace
@@ -194,8 +243,9 @@ void CarController::before_physics_step(float dt) {
         b.tuning.m_frictionSlip = tyreGrip;
         b.tuning.m_maxSuspensionForce = std::max(rb->mass, 1.0f) * 9.81f * 3;
         b.world->set_body_action(*rb, nullptr);
-        b.raycaster = std::make_unique<CarRaycaster>(*b.world->world, chassis->getUserIndex2());
+        b.raycaster = std::make_unique<CarRaycaster>(*b.world, chassis->getUserIndex2());
         b.vehicle = std::make_unique<btRaycastVehicle>(b.tuning, chassis, b.raycaster.get());
+        b.raycaster->set_vehicle(b.vehicle.get());
         b.vehicle->setCoordinateSystem(0, 1, 2);
         const float half = trackWidth * 0.5f;
         const float xs[4] = {-half, half, -half, half};
