@@ -92,11 +92,8 @@ float TrafficDriver::gap_ahead(const Object* player) const {
         gap = along;
     };
     SceneGraph& scene = engine().scene();
-    if (scene.count_with_tag(names::tags::kTrafficCar) > 1) {
-        for (Object* car : scene.find_all_with_tag(names::tags::kTrafficCar)) {
-            consider(*car, true);
-        }
-    }
+    scene.for_each_with_tag(names::tags::kTrafficCar,
+                            [&](const Object& car) { consider(car, true); });
     if (player) {
         consider(*player, false);
     }

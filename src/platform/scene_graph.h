@@ -35,6 +35,18 @@ class SceneGraph {
     std::vector<Object*> find_all_with_tag(std::string_view tag) const;
     Object* find_named(std::string_view name) const;
     size_t count_with_tag(std::string_view tag) const;
+    // Calls fn(Object&) for every active object with the tag, in creation order, without
+    // the copy that find_all_with_tag makes; fn must not create, destroy, retag or
+    // (de)activate objects.
+    template <class Fn>
+    void for_each_with_tag(std::string_view tag, Fn&& fn) const {
+        auto it = active_by_tag_.find(tag);
+        if (it != active_by_tag_.end()) {
+            for (Object* o : it->second) {
+                fn(*o);
+            }
+        }
+    }
 
     // Every live object in creation order (active or not, destroy pending or not).
     const std::vector<Object*>& objects() const { return order_; }
