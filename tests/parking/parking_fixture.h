@@ -33,27 +33,21 @@ class ParkingEngine : public TestEngine {
 
     // Tells every component of `receiver` that `other` entered (or left) its trigger.
     static void trigger_enter(Object& receiver, Object& other) {
-        for (const auto& c : receiver.components()) {
-            if (ComponentDispatch::receives_events(*c)) {
-                ComponentDispatch::trigger_enter(*c, Contact{&other, &other, 0, {}, {}});
-            }
-        }
+        for_each_listener(receiver, [&](Component& c) {
+            ComponentDispatch::trigger_enter(c, Contact{&other, &other, 0, {}, {}});
+        });
     }
     static void trigger_exit(Object& receiver, Object& other) {
-        for (const auto& c : receiver.components()) {
-            if (ComponentDispatch::receives_events(*c)) {
-                ComponentDispatch::trigger_exit(*c, Contact{&other, &other, 0, {}, {}});
-            }
-        }
+        for_each_listener(receiver, [&](Component& c) {
+            ComponentDispatch::trigger_exit(c, Contact{&other, &other, 0, {}, {}});
+        });
     }
 
     // Tells every component of `receiver` that it ran into `other`.
     static void collide(Object& receiver, Object& other) {
-        for (const auto& c : receiver.components()) {
-            if (ComponentDispatch::receives_events(*c)) {
-                ComponentDispatch::collision_enter(*c, Contact{&other, &other, 1, {}, {}});
-            }
-        }
+        for_each_listener(receiver, [&](Component& c) {
+            ComponentDispatch::collision_enter(c, Contact{&other, &other, 1, {}, {}});
+        });
     }
 
   private:

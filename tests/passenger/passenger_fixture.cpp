@@ -45,28 +45,25 @@ UIManager& PassengerWorld::hud() {
 
 void PassengerWorld::contact(Object& receiver, Object& other, Hook hook) {
     Contact k{&other, &other, 0, other.position(), {0, 1, 0}};
-    for (const auto& c : receiver.components()) {
-        if (!ComponentDispatch::receives_events(*c)) {
-            continue;
-        }
+    for_each_listener(receiver, [&](Component& c) {
         switch (hook) {
             case Hook::CollisionEnter:
-                ComponentDispatch::collision_enter(*c, k);
+                ComponentDispatch::collision_enter(c, k);
                 break;
             case Hook::CollisionExit:
-                ComponentDispatch::collision_exit(*c, k);
+                ComponentDispatch::collision_exit(c, k);
                 break;
             case Hook::TriggerEnter:
-                ComponentDispatch::trigger_enter(*c, k);
+                ComponentDispatch::trigger_enter(c, k);
                 break;
             case Hook::TriggerStay:
-                ComponentDispatch::trigger_stay(*c, k);
+                ComponentDispatch::trigger_stay(c, k);
                 break;
             case Hook::TriggerExit:
-                ComponentDispatch::trigger_exit(*c, k);
+                ComponentDispatch::trigger_exit(c, k);
                 break;
         }
-    }
+    });
 }
 
 std::string PassengerWorld::moves(std::string_view name) {

@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     }
     curbside::ProgressStore& store = *opening.store;
     int32_t value = store.read(curbside::keys::kEarning);
+    // The killer's clock starts here, so a slow start (a sanitizer build) is not what it kills.
+    std::printf("ready\n");
+    std::fflush(stdout);
     for (;;) {
         ++value;
         store.write(curbside::keys::kEarning, value);

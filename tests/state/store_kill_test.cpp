@@ -60,19 +60,29 @@ ChildRun run_and_kill(const fs::path& file, std::chrono::microseconds delay) {
         ::_exit(127);
     }
     ::close(pipe_fds[1]);
+    // Wait for "ready" (its store is open), then let it write for `delay`.
+    std::string out;
+    char buffer[4096];
+    ssize_t got = 0;
+    while (out.find('\n') == std::string::npos &&
+           (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
+        out.append(buffer, static_cast<size_t>(got));
+    }
     std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
 
     // The child is gone, so reading until the end cannot block.
-    std::string out;
-    char buffer[4096];
-    ssize_t got = 0;
     while ((got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
         out.append(buffer, static_cast<size_t>(got));
     }
     ::close(pipe_fds[0]);
+    if (out.rfind("ready\n", 0) != 0) {
+        ADD_FAILURE() << "the writer did not report ready: " << out;
+        return {};
+    }
+    out.erase(0, 6);
 
     ChildRun run;
     run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
