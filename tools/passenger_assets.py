@@ -562,9 +562,9 @@ def hud_canvas(race=False):
         obj("steeringWheel", id="wheel", position=(170, 150, 0), components=[
             rect((0, 0), (220, 220)), image((1, 1, 1, 0.85), "wheel"), {"type": "SteeringWheel"}]),
         obj("leftButton", id="left", position=(90, 110, 0), components=[
-            rect((0, 0), (120, 120)), image((1, 1, 1, 0.8), "arrow"), {"type": "HoldButton"}], rotation=(0, 0, 180)),
+            rect((0, 0), (120, 120)), image((1, 1, 1, 0.8), "arrow-left"), {"type": "HoldButton"}]),
         obj("rightButton", id="right", position=(240, 110, 0), components=[
-            rect((0, 0), (120, 120)), image((1, 1, 1, 0.8), "arrow"), {"type": "HoldButton"}]),
+            rect((0, 0), (120, 120)), image((1, 1, 1, 0.8), "arrow-right"), {"type": "HoldButton"}]),
         obj("accelerator", id="gas", position=(-90, 130, 0), components=[
             rect((1, 0), (110, 180)), image((0.3, 0.8, 0.4, 0.9), "pedal"), {"type": "HoldButton"}]),
         obj("brake", id="brakepedal", position=(-230, 110, 0), components=[

@@ -220,7 +220,14 @@ void main() {
         tex = texture(u_texture, v_uv);
     }
     float coverage = clamp(0.5 - d, 0.0, 1.0);
-    frag_color = vec4(u_color.rgb * tex.rgb * shade, u_color.a * tex.a * coverage);
+    vec3 rgb = u_color.rgb * tex.rgb * shade;
+    if (u_shape >= 4 && u_shape <= 7) {
+        // The driving controls get a dark edge, so a light wheel or arrow still reads over
+        // snow, sky or a bright road.
+        float inner = clamp(0.5 - (d + max(2.0, r * 0.035)), 0.0, 1.0);
+        rgb = mix(vec3(0.10, 0.12, 0.16), rgb, inner);
+    }
+    frag_color = vec4(rgb, u_color.a * tex.a * coverage);
 }
 )";
 
