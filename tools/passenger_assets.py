@@ -834,11 +834,17 @@ def files():
         out[f"templates/passenger/traffic/car{k}.json"] = template_file(traffic_template(k))
     out["templates/race/sunset.json"] = template_file(scenery("sunset", random.Random(11)))
     out["templates/race/snow.json"] = template_file(scenery("snow", random.Random(12)))
-    out["scenes/GamePlayss.json"] = gameplayss()
-    out["scenes/GamePlayseen.json"] = gameplayseen(rng)
-    out["scenes/PassengerSelection.json"] = passenger_selection()
-    out["scenes/EnvironmentChoice.json"] = environment_choice()
+    out["scenes/GamePlayss.json"] = with_screen_cap(gameplayss())
+    out["scenes/GamePlayseen.json"] = with_screen_cap(gameplayseen(rng))
+    out["scenes/PassengerSelection.json"] = with_screen_cap(passenger_selection())
+    out["scenes/EnvironmentChoice.json"] = with_screen_cap(environment_choice())
     return out
+
+
+def with_screen_cap(scene):
+    """Every scene has the screenshot key (Return saves the numbered picture)."""
+    scene["objects"].append({"name": "ScreenCap", "components": [{"type": "ScreenCap"}]})
+    return scene
 
 
 def main():
