@@ -15,12 +15,7 @@
 
 namespace curbside::front_end {
 
-// Shows or hides the object a field holds; a field that holds nothing is left alone.
-inline void set_shown(const ObjectRef& ref, bool shown) {
-    if (Object* o = ref.get()) {
-        o->set_active(shown);
-    }
-}
+using curbside::set_shown;
 inline void show(const ObjectRef& ref) {
     set_shown(ref, true);
 }

@@ -22,12 +22,6 @@ int read_key(const Component& c, std::string_view key) {
     return store ? store->read(key) : 0;
 }
 
-void show(ObjectRef& ref, bool shown) {
-    if (Object* o = ref.get()) {
-        o->set_active(shown);
-    }
-}
-
 DetectCarCollusion* player_judge(const Component& c) {
     Object* car = c.engine().scene().find_with_tag(names::tags::kPlayer);
     return car ? car->get<DetectCarCollusion>() : nullptr;
@@ -41,7 +35,7 @@ void fly_in(ObjectRef& button, ObjectRef& marker, double delay) {
 
 void UIManage::on_start() {
     engine().clock().set_time_scale(1);
-    show(pauseButton, true);
+    set_shown(pauseButton, true);
     audiosource = object().get<AudioSource>();
     if (audiosource && read_key(*this, keys::kMusic) == 1) {
         audiosource->mute = true;
@@ -50,8 +44,8 @@ void UIManage::on_start() {
 
 void UIManage::Failed() {
     log("Failed");
-    show(pauseButton, false);
-    show(faileddialog, true);
+    set_shown(pauseButton, false);
+    set_shown(faileddialog, true);
     failepannel_animation();
     show_interstitial(engine());
     engine().clock().set_time_scale(1);
@@ -59,11 +53,11 @@ void UIManage::Failed() {
 
 void UIManage::Complete() {
     log("level completed");
-    show(pauseButton, false);
+    set_shown(pauseButton, false);
     if (ProgressStore* store = engine().service<ProgressStore>()) {
         store->write(keys::kEarning, store->read(keys::kEarning) + 100);
     }
-    show(comdialog, true);
+    set_shown(comdialog, true);
     complete_buttons();
     show_interstitial(engine());
     engine().clock().set_time_scale(1);
@@ -84,9 +78,9 @@ void UIManage::pause() {
     if (DetectCarCollusion* judge = player_judge(*this)) {
         judge->carsound();
     }
-    show(pauseButton, false);
+    set_shown(pauseButton, false);
     engine().clock().set_time_scale(0);
-    show(pausedialog, true);
+    set_shown(pausedialog, true);
 }
 
 void UIManage::resume() {
@@ -96,8 +90,8 @@ void UIManage::resume() {
         }
     }
     engine().clock().set_time_scale(1);
-    show(pauseButton, true);
-    show(pausedialog, false);
+    set_shown(pauseButton, true);
+    set_shown(pausedialog, false);
 }
 
 bool UIManage::paused() const {

@@ -29,12 +29,6 @@ void add_to_key(const Component& asker, std::string_view key, int amount) {
     store.write(key, store.read(key) + amount);
 }
 
-void set_shown(const ObjectRef& object, bool shown) {
-    if (Object* o = object.get()) {
-        o->set_active(shown);
-    }
-}
-
 void set_label(const ObjectRef& label, const std::string& text) {
     if (Object* o = label.get()) {
         if (auto* t = o->get<Text>()) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/component.h"
+#include "platform/object.h"
 #include "platform/object_ref.h"
 
 namespace curbside {
@@ -18,8 +19,6 @@ ProgressStore& progress(const Component& asker);
 // Reads `key`, adds `amount` and writes the sum back.
 void add_to_key(const Component& asker, std::string_view key, int amount);
 
-// Shows or hides the referenced object; a missing one is left alone.
-void set_shown(const ObjectRef& object, bool shown);
 // Sets the text of the referenced label; a missing one is left alone.
 void set_label(const ObjectRef& label, const std::string& text);
 

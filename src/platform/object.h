@@ -142,6 +142,14 @@ class Object {
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Shows or hides the object a field refers to; a reference to nothing, or to an object that
+// is gone, is left alone (scene data may leave an optional piece out).
+inline void set_shown(const ObjectRef& ref, bool shown) {
+    if (Object* o = ref.get()) {
+        o->set_active(shown);
+    }
+}
+
 }  // namespace curbside
 
 #include "platform/object_inl.h"
