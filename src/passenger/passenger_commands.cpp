@@ -14,10 +14,6 @@ namespace {
 using Args = ScriptRunner::Args;
 using Outcome = ScriptRunner::Outcome;
 
-std::optional<std::string> no_check(const Args&) {
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::string> switch_passenger_autopilot(Engine& engine, bool on) {
@@ -53,7 +49,7 @@ void add_passenger_commands(ScriptRunner& runner) {
                                      }});
     runner.add_print(
         "passenger",
-        {"print passenger", 0, 0, no_check, [](ScriptRunner& r, const Args&) -> Outcome {
+        {"print passenger", 0, 0, nullptr, [](ScriptRunner& r, const Args&) -> Outcome {
              r.out() << "passenger aboard="
                      << (UIManager::charactorname.empty() ? "-" : UIManager::charactorname)
                      << " countdown=" << (UIManager::timercheck ? "on" : "off");

@@ -15,17 +15,6 @@ namespace {
 using Args = ScriptRunner::Args;
 using Outcome = ScriptRunner::Outcome;
 
-std::optional<std::string> no_check(const Args&) {
-    return std::nullopt;
-}
-
-ScriptRunner::Command command(
-    std::string usage, size_t min_args, size_t max_args,
-    std::function<Outcome(ScriptRunner&, const Args&)> run,
-    std::function<std::optional<std::string>(const Args&)> check = no_check) {
-    return {std::move(usage), min_args, max_args, std::move(check), std::move(run)};
-}
-
 // The colour a player sees on an object: its renderer's material, else its image or text.
 std::optional<Color> colour_of(const Object& o) {
     if (auto* r = o.get<MeshRenderer>()) {
@@ -43,34 +32,39 @@ std::optional<Color> colour_of(const Object& o) {
 }  // namespace
 
 void register_presentation_commands(ScriptRunner& runner) {
-    runner.add_print("played", command("print played", 0, 0, [](ScriptRunner& r, const Args&) {
+    runner.add_print("played",
+                     ScriptRunner::command("print played", 0, 0, [](ScriptRunner& r, const Args&) {
                          for (const auto& p : r.engine().subsystem<AudioSystem>().take_played()) {
                              r.out() << "played " << p.clip << " on " << p.object << "\n";
                          }
                          return Outcome{};
                      }));
-    runner.add_print("url", command("print url", 0, 0, [](ScriptRunner& r, const Args&) {
+    runner.add_print("url",
+                     ScriptRunner::command("print url", 0, 0, [](ScriptRunner& r, const Args&) {
                          for (const auto& url : r.engine().subsystem<App>().take_opened_urls()) {
                              r.out() << "url " << url << "\n";
                          }
                          return Outcome{};
                      }));
     runner.add_print(
-        "color", command("print color NAME", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
-            Object* o = r.find_object(a[0]);
-            if (!o) {
-                return "no active object named " + a[0];
-            }
-            std::optional<Color> c = colour_of(*o);
-            if (!c) {
-                return a[0] + " has no renderer, image or text";
-            }
-            r.out() << "color " << a[0] << " = " << ScriptRunner::format_fixed(c->r) << " "
-                    << ScriptRunner::format_fixed(c->g) << " " << ScriptRunner::format_fixed(c->b)
-                    << " " << ScriptRunner::format_fixed(c->a) << "\n";
-            return std::nullopt;
-        }));
-    runner.add_print("render", command("print render", 0, 0, [](ScriptRunner& r, const Args&) {
+        "color", ScriptRunner::command(
+                     "print color NAME", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
+                         Object* o = r.find_object(a[0]);
+                         if (!o) {
+                             return "no active object named " + a[0];
+                         }
+                         std::optional<Color> c = colour_of(*o);
+                         if (!c) {
+                             return a[0] + " has no renderer, image or text";
+                         }
+                         r.out() << "color " << a[0] << " = " << ScriptRunner::format_fixed(c->r)
+                                 << " " << ScriptRunner::format_fixed(c->g) << " "
+                                 << ScriptRunner::format_fixed(c->b) << " "
+                                 << ScriptRunner::format_fixed(c->a) << "\n";
+                         return std::nullopt;
+                     }));
+    runner.add_print("render",
+                     ScriptRunner::command("print render", 0, 0, [](ScriptRunner& r, const Args&) {
                          const RenderWorld::Stats& s = r.engine().subsystem<RenderWorld>().stats;
                          r.out() << "render draw calls = " << s.draw_calls
                                  << ", triangles = " << s.triangles << "\n";
@@ -78,7 +72,7 @@ void register_presentation_commands(ScriptRunner& runner) {
                      }));
     runner.add_command(
         "screenshot",
-        command(
+        ScriptRunner::command(
             "screenshot FILE [FACTOR]", 1, 2,
             [](ScriptRunner& r, const Args& a) -> Outcome {
                 int factor = a.size() == 2 ? static_cast<int>(*ScriptRunner::parse_count(a[1])) : 1;
@@ -99,7 +93,7 @@ void register_presentation_commands(ScriptRunner& runner) {
             }));
     runner.add_command(
         "pointer",
-        command(
+        ScriptRunner::command(
             "pointer ID down|move|up X Y", 4, 4,
             [](ScriptRunner& r, const Args& a) -> Outcome {
                 Input::PointerPhase phase = a[1] == "down" ? Input::PointerPhase::Down

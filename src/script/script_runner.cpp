@@ -15,17 +15,6 @@ namespace {
 
 constexpr std::string_view kTagPrefix = "tag:";
 
-std::optional<std::string> no_check(const ScriptRunner::Args&) {
-    return std::nullopt;
-}
-
-ScriptRunner::Command simple(
-    std::string usage, size_t min_args, size_t max_args,
-    std::function<ScriptRunner::Outcome(ScriptRunner&, const ScriptRunner::Args&)> run,
-    std::function<std::optional<std::string>(const ScriptRunner::Args&)> check = no_check) {
-    return {std::move(usage), min_args, max_args, std::move(check), std::move(run)};
-}
-
 std::optional<std::string> numbers_from(const ScriptRunner::Args& args, size_t first) {
     for (size_t i = first; i < args.size(); ++i) {
         if (!ScriptRunner::parse_number(args[i])) {
@@ -145,7 +134,7 @@ std::optional<std::string> ScriptRunner::check_line(const ScriptLine& line) cons
     if (args.size() < command->min_args || args.size() > command->max_args) {
         return "usage: " + command->usage;
     }
-    if (auto error = command->check(args)) {
+    if (auto error = command->check ? command->check(args) : std::nullopt) {
         return *error + " (usage: " + command->usage + ")";
     }
     return std::nullopt;
@@ -181,7 +170,7 @@ int ScriptRunner::run(std::string_view script_text) {
 }
 
 void ScriptRunner::add_builtin_commands() {
-    add_command("store", simple(
+    add_command("store", command(
                              "store KEY VALUE", 2, 2,
                              [](ScriptRunner& r, const Args& a) -> Outcome {
                                  r.store().write(a[0], static_cast<int32_t>(std::stol(a[1])));
@@ -199,7 +188,7 @@ void ScriptRunner::add_builtin_commands() {
                                  return std::nullopt;
                              }));
 
-    add_command("load", simple("load SCENE", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
+    add_command("load", command("load SCENE", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
                     Engine& e = r.engine();
                     e.take_load_error();
                     e.load_scene(a[0]);
@@ -218,7 +207,7 @@ void ScriptRunner::add_builtin_commands() {
         }
         return std::nullopt;
     };
-    add_command("frames", simple(
+    add_command("frames", command(
                               "frames N", 1, 1,
                               [](ScriptRunner& r, const Args& a) -> Outcome {
                                   r.run_frames(*parse_count(a[0]));
@@ -226,7 +215,7 @@ void ScriptRunner::add_builtin_commands() {
                               },
                               check_count));
 
-    add_command("wait", simple(
+    add_command("wait", command(
                             "wait SECONDS", 1, 1,
                             [](ScriptRunner& r, const Args& a) -> Outcome {
                                 r.run_real_seconds(*parse_number(a[0]));
@@ -234,7 +223,7 @@ void ScriptRunner::add_builtin_commands() {
                             },
                             [](const Args& a) { return numbers_from(a, 0); }));
 
-    add_command("click", simple("click NAME", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
+    add_command("click", command("click NAME", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
                     Object* o = r.find_object(a[0]);
                     if (!o) {
                         return no_object(a[0]);
@@ -248,38 +237,38 @@ void ScriptRunner::add_builtin_commands() {
                     return std::nullopt;
                 }));
 
-    add_command("call", simple("call NAME TYPE OPERATION", 3, 3,
-                               [](ScriptRunner& r, const Args& a) -> Outcome {
-                                   Component* c = nullptr;
-                                   if (a[0] == "*") {
-                                       for (Object* o : r.engine().scene().objects()) {
-                                           if (o->active() && (c = o->get(a[1]))) {
-                                               break;
-                                           }
-                                       }
-                                       if (!c) {
-                                           return "no active object carries " + a[1];
-                                       }
-                                   } else {
-                                       Object* o = r.find_object(a[0]);
-                                       if (!o) {
-                                           return no_object(a[0]);
-                                       }
-                                       c = o->get(a[1]);
-                                       if (!c) {
-                                           return a[0] + " has no " + a[1];
-                                       }
-                                   }
-                                   const Operation* op = c->type().operation(a[2]);
-                                   if (!op) {
-                                       return a[1] + " has no operation " + a[2];
-                                   }
-                                   (*op)(*c);
-                                   r.run_frames(1);
-                                   return std::nullopt;
-                               }));
+    add_command("call", command("call NAME TYPE OPERATION", 3, 3,
+                                [](ScriptRunner& r, const Args& a) -> Outcome {
+                                    Component* c = nullptr;
+                                    if (a[0] == "*") {
+                                        for (Object* o : r.engine().scene().objects()) {
+                                            if (o->active() && (c = o->get(a[1]))) {
+                                                break;
+                                            }
+                                        }
+                                        if (!c) {
+                                            return "no active object carries " + a[1];
+                                        }
+                                    } else {
+                                        Object* o = r.find_object(a[0]);
+                                        if (!o) {
+                                            return no_object(a[0]);
+                                        }
+                                        c = o->get(a[1]);
+                                        if (!c) {
+                                            return a[0] + " has no " + a[1];
+                                        }
+                                    }
+                                    const Operation* op = c->type().operation(a[2]);
+                                    if (!op) {
+                                        return a[1] + " has no operation " + a[2];
+                                    }
+                                    (*op)(*c);
+                                    r.run_frames(1);
+                                    return std::nullopt;
+                                }));
 
-    add_command("key", simple(
+    add_command("key", command(
                            "key KEYNAME down|up|tap", 2, 2,
                            [](ScriptRunner& r, const Args& a) -> Outcome {
                                Input& input = r.engine().input();
@@ -304,7 +293,7 @@ void ScriptRunner::add_builtin_commands() {
                                return std::nullopt;
                            }));
 
-    add_command("place", simple(
+    add_command("place", command(
                              "place NAME X Y Z [YAW]", 4, 5,
                              [](ScriptRunner& r, const Args& a) -> Outcome {
                                  Object* o = r.find_object(a[0]);
@@ -324,22 +313,22 @@ void ScriptRunner::add_builtin_commands() {
 
     // --- print ---------------------------------------------------------------------------
     add_print("store",
-              simple("print store KEY", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
+              command("print store KEY", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
                   r.out() << "store " << a[0] << " = " << r.store().read(a[0]) << "\n";
                   return std::nullopt;
               }));
-    add_print("scene", simple("print scene", 0, 0, [](ScriptRunner& r, const Args&) -> Outcome {
+    add_print("scene", command("print scene", 0, 0, [](ScriptRunner& r, const Args&) -> Outcome {
                   r.out() << "scene " << r.engine().scene_name() << "\n";
                   return std::nullopt;
               }));
     add_print("active",
-              simple("print active NAME", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
+              command("print active NAME", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
                   r.out() << "active " << a[0] << " = " << (r.find_object(a[0]) ? "true" : "false")
                           << "\n";
                   return std::nullopt;
               }));
     add_print("text",
-              simple("print text NAME", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
+              command("print text NAME", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
                   Object* o = r.find_object(a[0]);
                   if (!o) {
                       return no_object(a[0]);
@@ -352,7 +341,7 @@ void ScriptRunner::add_builtin_commands() {
                   return std::nullopt;
               }));
     add_print("fill",
-              simple("print fill NAME", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
+              command("print fill NAME", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
                   Object* o = r.find_object(a[0]);
                   if (!o) {
                       return no_object(a[0]);
@@ -365,16 +354,16 @@ void ScriptRunner::add_builtin_commands() {
                   return std::nullopt;
               }));
     add_print(
-        "timescale", simple("print timescale", 0, 0, [](ScriptRunner& r, const Args&) -> Outcome {
+        "timescale", command("print timescale", 0, 0, [](ScriptRunner& r, const Args&) -> Outcome {
             r.out() << "timescale = " << format_number(r.engine().clock().time_scale()) << "\n";
             return std::nullopt;
         }));
-    add_print("time", simple("print time", 0, 0, [](ScriptRunner& r, const Args&) -> Outcome {
+    add_print("time", command("print time", 0, 0, [](ScriptRunner& r, const Args&) -> Outcome {
                   r.out() << "time = " << format_number(r.engine().clock().game_time()) << "\n";
                   return std::nullopt;
               }));
     add_print("position",
-              simple("print position NAME", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
+              command("print position NAME", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
                   Object* o = r.find_object(a[0]);
                   if (!o) {
                       return no_object(a[0]);
@@ -385,17 +374,18 @@ void ScriptRunner::add_builtin_commands() {
                   return std::nullopt;
               }));
     add_print(
-        "count", simple("print count TAG", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
+        "count", command("print count TAG", 1, 1, [](ScriptRunner& r, const Args& a) -> Outcome {
             r.out() << "count " << a[0] << " = " << r.engine().scene().count_with_tag(a[0]) << "\n";
             return std::nullopt;
         }));
-    add_print("log", simple("print log", 0, 0, [](ScriptRunner& r, const Args&) -> Outcome {
+    add_print("log", command("print log", 0, 0, [](ScriptRunner& r, const Args&) -> Outcome {
                   for (const std::string& line : r.engine().log().take_new()) {
                       r.out() << "log: " << line << "\n";
                   }
                   return std::nullopt;
               }));
-    add_print("objects", simple("print objects", 0, 0, [](ScriptRunner& r, const Args&) -> Outcome {
+    add_print("objects",
+              command("print objects", 0, 0, [](ScriptRunner& r, const Args&) -> Outcome {
                   for (Object* o : r.engine().scene().objects()) {
                       if (!o->active()) {
                           continue;

@@ -30,10 +30,16 @@ class ScriptRunner {
         std::string usage;  // "frames N", shown when the line is malformed
         size_t min_args = 0;
         size_t max_args = 0;
-        // Returns an error text when the arguments are malformed (wrong numbers, words).
+        // Returns an error text when the arguments are malformed (wrong numbers, words);
+        // empty when any arguments within the counts will do.
         std::function<std::optional<std::string>(const Args&)> check;
         std::function<Outcome(ScriptRunner&, const Args&)> run;
     };
+    static Command command(std::string usage, size_t min_args, size_t max_args,
+                           std::function<Outcome(ScriptRunner&, const Args&)> run,
+                           std::function<std::optional<std::string>(const Args&)> check = {}) {
+        return {std::move(usage), min_args, max_args, std::move(check), std::move(run)};
+    }
 
     static constexpr int kExitOk = 0;
     static constexpr int kExitMalformed = 2;
