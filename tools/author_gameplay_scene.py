@@ -155,8 +155,9 @@ canvas = {
         {"name": "LevelNumber", "position": [120, -48, 0],
          "components": [rect((0, 1), (220, 60)), image([0.1, 0.13, 0.18, 0.7], "rounded", False),
                         text("Level", 32, bold=True), {"type": "LevelNumberLabel"}]},
-        {"id": "missionText", "name": "missionText", "position": [0, -104, 0],
-         "components": [rect((0.5, 1), (620, 56)), text("", 30, "#ffe9a8", True)]},
+        # The mission message runs along the bottom, clear of the top banner and the dialogs.
+        {"id": "missionText", "name": "missionText", "position": [0, 60, 0],
+         "components": [rect((0.5, 0), (620, 56)), text("", 30, "#ffe9a8", True)]},
         {"name": "Mission", "components": [
             {"type": "LevelText", "fields": {"missionText": {"ref": "missionText"}}}]},
         pausedialog, comdialog, faileddialog,
