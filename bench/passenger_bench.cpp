@@ -70,19 +70,19 @@ struct BareWorld {
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::vector<btRigidBody*> kinematic;
 
-    static std::unique_ptr<btCollisionShape> shape_of(const ShapeSpec& spec, Vec3 s) {
-        switch (spec.kind) {
+    static std::unique_ptr<btCollisionShape> shape_of(const ShapeSpec& desc, Vec3 s) {
+        switch (desc.kind) {
             case ShapeKind::Box:
                 return std::make_unique<btBoxShape>(
-                    btVector3(spec.size.x * s.x, spec.size.y * s.y, spec.size.z * s.z) * 0.5f);
+                    btVector3(desc.size.x * s.x, desc.size.y * s.y, desc.size.z * s.z) * 0.5f);
             case ShapeKind::Sphere:
-                return std::make_unique<btSphereShape>(spec.radius * s.x);
+                return std::make_unique<btSphereShape>(desc.radius * s.x);
             case ShapeKind::Capsule:
                 return std::make_unique<btCapsuleShape>(
-                    spec.radius, std::max(0.0f, spec.height - 2 * spec.radius));
+                    desc.radius, std::max(0.0f, desc.height - 2 * desc.radius));
             case ShapeKind::Cylinder:
                 return std::make_unique<btCylinderShape>(
-                    btVector3(spec.radius, spec.height / 2, spec.radius));
+                    btVector3(desc.radius, desc.height / 2, desc.radius));
         }
         return std::make_unique<btSphereShape>(0.5f);
     }

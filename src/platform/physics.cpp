@@ -149,39 +149,39 @@ ShapeSpec CylinderCollider::shape_spec() const {
     return s;
 }
 
-std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& spec, Vec3 scale) {
+std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& desc, Vec3 scale) {
     Vec3 s{positive(scale.x), positive(scale.y), positive(scale.z)};
     auto along = [&](int axis) { return axis == 0 ? s.x : axis == 1 ? s.y : s.z; };
     auto across = [&](int axis) {
         return axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
     };
-    switch (spec.kind) {
+    switch (desc.kind) {
         case ShapeKind::Box: {
-            Vec3 half = spec.size.scaled(s) * 0.5f;
+            Vec3 half = desc.size.scaled(s) * 0.5f;
             return std::make_unique<btBoxShape>(
                 btVector3(positive(half.x), positive(half.y), positive(half.z)));
         }
         case ShapeKind::Sphere:
-            return std::make_unique<btSphereShape>(positive(spec.radius) *
+            return std::make_unique<btSphereShape>(positive(desc.radius) *
                                                    std::max({s.x, s.y, s.z}));
         case ShapeKind::Capsule: {
-            float r = positive(spec.radius) * across(spec.axis);
-            float h = std::max(positive(spec.height) * along(spec.axis) - 2 * r, 0.0f);
-            if (spec.axis == 0) {
+            float r = positive(desc.radius) * across(desc.axis);
+            float h = std::max(positive(desc.height) * along(desc.axis) - 2 * r, 0.0f);
+            if (desc.axis == 0) {
                 return std::make_unique<btCapsuleShapeX>(r, h);
             }
-            if (spec.axis == 2) {
+            if (desc.axis == 2) {
                 return std::make_unique<btCapsuleShapeZ>(r, h);
             }
             return std::make_unique<btCapsuleShape>(r, h);
         }
         case ShapeKind::Cylinder: {
-            float r = positive(spec.radius) * across(spec.axis);
-            float half = positive(spec.height) * along(spec.axis) * 0.5f;
-            if (spec.axis == 0) {
+            float r = positive(desc.radius) * across(desc.axis);
+            float half = positive(desc.height) * along(desc.axis) * 0.5f;
+            if (desc.axis == 0) {
                 return std::make_unique<btCylinderShapeX>(btVector3(half, r, r));
             }
-            if (spec.axis == 2) {
+            if (desc.axis == 2) {
                 return std::make_unique<btCylinderShapeZ>(btVector3(r, r, half));
             }
             return std::make_unique<btCylinderShape>(btVector3(r, half, r));

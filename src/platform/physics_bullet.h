@@ -238,7 +238,7 @@ RayHit cast_ray_among(const std::vector<const btCollisionObject*>& candidates,
                       const btVector3& from, const btVector3& to);
 
 // Builds the Bullet shape of a collider at the given world scale.
-std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& spec, Vec3 scale);
+std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& desc, Vec3 scale);
 // The pose of a collider's shape in the world: its object's pose moved by its centre.
 btTransform collider_pose(const Collider& c);
 
