@@ -8,7 +8,7 @@
 #include "platform/ui.h"
 #include "state/keys.h"
 #include "state/names.h"
-#include "state/progress_store.h"
+#include "state/progress_access.h"
 
 namespace curbside {
 
@@ -17,7 +17,6 @@ using front_end::mute_own_music;
 using front_end::parse_decimal;
 using front_end::set_shown;
 using front_end::show;
-using front_end::store_of;
 
 namespace {
 
@@ -28,8 +27,8 @@ bool lockable(int n) {
     return n >= kFirstLockedCar && n <= kLastLockedCar;
 }
 
-bool owned(Engine& engine, int n) {
-    return store_of(engine).read(keys::unlock_vehicle_key(n)) == 1;
+bool owned(const Component& asker, int n) {
+    return progress(asker).read(keys::unlock_vehicle_key(n)) == 1;
 }
 
 }  // namespace
@@ -38,14 +37,14 @@ void vehicleSelections::on_start() {
     // A passenger-run dialog may have left the audio paused.
     engine().subsystem<AudioSystem>().set_paused(false);
     animatebtns();
-    if (store_of(engine()).read(keys::kMusic) == 1) {
+    if (progress(*this).read(keys::kMusic) == 1) {
         mute_own_music(*this, true);
     }
     hide(LeftBtn);
 }
 
 void vehicleSelections::on_update() {
-    earningV = store_of(engine()).read(keys::kEarning);
+    earningV = progress(*this).read(keys::kEarning);
     if (Object* o = totalEarning.get()) {
         if (auto* label = o->get<Text>()) {
             label->text = std::to_string(earningV) + " $";
@@ -62,7 +61,7 @@ void vehicleSelections::animatebtns() {
 }
 
 void vehicleSelections::set_lock_picture(int n) {
-    set_shown(lockpic, !owned(engine(), n));
+    set_shown(lockpic, !owned(*this, n));
 }
 
 void vehicleSelections::show_only(int n) {
@@ -116,14 +115,14 @@ void vehicleSelections::SelectVehicle() {
 }
 
 bool vehicleSelections::select_locked_car(int n) {
-    ProgressStore& store = store_of(engine());
+    ProgressStore& store = progress(*this);
     if (n == 0) {
         store.write(keys::kVehicle, 0);
         load_scene(names::scenes::kLevelSelection);
         return true;
     }
     earning = store.read(keys::kEarning);
-    if (lockable(n) && owned(engine(), n)) {
+    if (lockable(n) && owned(*this, n)) {
         store.write(keys::kVehicle, n);
         load_scene(names::scenes::kLevelSelection);
         return true;

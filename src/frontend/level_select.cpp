@@ -6,7 +6,7 @@
 #include "platform/engine.h"
 #include "state/keys.h"
 #include "state/names.h"
-#include "state/progress_store.h"
+#include "state/progress_access.h"
 
 namespace curbside {
 
@@ -15,7 +15,6 @@ using front_end::mute_own_music;
 using front_end::parse_decimal;
 using front_end::set_shown;
 using front_end::show;
-using front_end::store_of;
 
 namespace {
 
@@ -33,7 +32,7 @@ void LevelSelection::on_start() {
     }
     hide(previousButton);
     panelCounter = 0;
-    ProgressStore& store = store_of(engine());
+    ProgressStore& store = progress(*this);
     if (store.read(keys::kMusic) == 1) {
         mute_own_music(*this, true);
     }
@@ -99,7 +98,7 @@ void GetButtonName::GetName() {
         log("level button '" + object().name() + "': its name is not a level number");
         return;
     }
-    ProgressStore& store = store_of(engine());
+    ProgressStore& store = progress(*this);
     if (*n == 1 || store.read(keys::kUnlock) >= *n) {
         store.write(keys::kLevelno, *n);
         show(Loading);

@@ -10,14 +10,13 @@
 #include "platform/tween.h"
 #include "state/keys.h"
 #include "state/names.h"
-#include "state/progress_store.h"
+#include "state/progress_access.h"
 
 namespace curbside {
 
 using front_end::hide;
 using front_end::mute_own_music;
 using front_end::show;
-using front_end::store_of;
 
 namespace {
 
@@ -30,7 +29,7 @@ void MainMenus::on_start() {
     AudioSystem& audio = engine().subsystem<AudioSystem>();
     audio.set_paused(false);
     audio.set_volume(1);
-    ProgressStore& store = store_of(engine());
+    ProgressStore& store = progress(*this);
     if (store.read(keys::kMusic) == 1) {
         show(musicoffbtn);
         hide(musiconbtn);
@@ -83,27 +82,27 @@ void MainMenus::SettingBack() {
 }
 
 void MainMenus::SoundOn() {
-    store_of(engine()).write(keys::kSound, 1);
+    progress(*this).write(keys::kSound, 1);
     hide(soundonbtn);
     show(soundoffbtn);
 }
 
 void MainMenus::SoundOff() {
-    store_of(engine()).write(keys::kSound, 0);
+    progress(*this).write(keys::kSound, 0);
     show(soundonbtn);
     hide(soundoffbtn);
 }
 
 void MainMenus::MusicOn() {
     mute_own_music(*this, true);
-    store_of(engine()).write(keys::kMusic, 1);
+    progress(*this).write(keys::kMusic, 1);
     show(musicoffbtn);
     hide(musiconbtn);
 }
 
 void MainMenus::MusicOff() {
     mute_own_music(*this, false);
-    store_of(engine()).write(keys::kMusic, 0);
+    progress(*this).write(keys::kMusic, 0);
     hide(musicoffbtn);
     show(musiconbtn);
 }
@@ -113,7 +112,7 @@ void MainMenus::controllbtn() {
 }
 
 void MainMenus::choose_steering(int mode) {
-    store_of(engine()).write(keys::kVehicleController, mode);
+    progress(*this).write(keys::kVehicleController, mode);
     hide(ControlDia);
     show(mainmenue);
 }
@@ -195,7 +194,7 @@ void MainMenus::Rewarded_ads() {
     } else {
         log("no ad manager");
     }
-    ProgressStore& store = store_of(engine());
+    ProgressStore& store = progress(*this);
     store.write(keys::kEarning, store.read(keys::kEarning) + kRewardedCoins);
 }
 

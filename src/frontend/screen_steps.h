@@ -11,7 +11,7 @@
 #include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/object_ref.h"
-#include "state/progress_store.h"
+#include "state/progress_access.h"
 
 namespace curbside::front_end {
 
@@ -21,11 +21,6 @@ inline void show(const ObjectRef& ref) {
 }
 inline void hide(const ObjectRef& ref) {
     set_shown(ref, false);
-}
-
-// The progress store every screen reads its keys from at the moment it needs them.
-inline ProgressStore& store_of(Engine& engine) {
-    return *engine.service<ProgressStore>();
 }
 
 // Mutes or unmutes the audio source on the component's own object (its scene's music).

@@ -11,22 +11,11 @@
 #include "state/car_sound_profile.h"
 #include "state/keys.h"
 #include "state/names.h"
-#include "state/progress_store.h"
+#include "state/progress_access.h"
 
 namespace curbside {
 
 namespace {
-
-int read_key(const Component& c, std::string_view key) {
-    ProgressStore* store = c.engine().service<ProgressStore>();
-    return store ? store->read(key) : 0;
-}
-
-void write_key(const Component& c, std::string_view key, int value) {
-    if (ProgressStore* store = c.engine().service<ProgressStore>()) {
-        store->write(key, value);
-    }
-}
 
 UIManage* driving_canvas(const Component& c) {
     Object* canvas = c.engine().scene().find_named(names::objects::kDrivingCanvas);
@@ -40,10 +29,10 @@ void DetectCarCollusion::on_create() {
 }
 
 void DetectCarCollusion::on_start() {
-    if (read_key(*this, keys::kSound) == 1) {
+    if (progress(*this).read(keys::kSound) == 1) {
         carsound();
     }
-    switch (read_key(*this, keys::kVehicleController)) {
+    switch (progress(*this).read(keys::kVehicleController)) {
         case 0:
             set_steering_switches(object(), false, true);
             break;
@@ -100,12 +89,12 @@ void DetectCarCollusion::on_collision_enter(const Contact& contact) {
 }
 
 void DetectCarCollusion::LevelComplete() {
-    int u = read_key(*this, keys::kUnlock);
-    int n = read_key(*this, keys::kLevelno);
+    int u = progress(*this).read(keys::kUnlock);
+    int n = progress(*this).read(keys::kLevelno);
     if (n >= u) {
-        write_key(*this, keys::kUnlock, n + 1);
+        progress(*this).write(keys::kUnlock, n + 1);
         log("unlock: " + std::to_string(n + 1));
-        write_key(*this, keys::kEarning, read_key(*this, keys::kEarning) + 100);
+        progress(*this).write(keys::kEarning, progress(*this).read(keys::kEarning) + 100);
     }
 }
 

@@ -9,14 +9,13 @@
 #include "platform/ui.h"
 #include "state/keys.h"
 #include "state/names.h"
-#include "state/progress_store.h"
+#include "state/progress_access.h"
 
 namespace curbside {
 
 void LevelNumberLabel::on_start() {
-    ProgressStore* store = engine().service<ProgressStore>();
-    if (auto* label = object().get<Text>(); label && store) {
-        label->text = "Level " + std::to_string(store->read(keys::kLevelno));
+    if (auto* label = object().get<Text>()) {
+        label->text = "Level " + std::to_string(progress(*this).read(keys::kLevelno));
     }
 }
 

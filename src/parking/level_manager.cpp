@@ -6,18 +6,11 @@
 #include "platform/object.h"
 #include "state/keys.h"
 #include "state/names.h"
-#include "state/progress_store.h"
+#include "state/progress_access.h"
 
 namespace curbside {
 
-namespace {
-
-int read_key(const Component& c, std::string_view key) {
-    ProgressStore* store = c.engine().service<ProgressStore>();
-    return store ? store->read(key) : 0;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void LevelManager::on_create() {
     startingPointTag = std::string(names::tags::kCarStartingPoint);
@@ -26,7 +19,7 @@ void LevelManager::on_create() {
 }
 
 void LevelManager::levelSelection() {
-    int n = read_key(*this, keys::kLevelno);
+    int n = progress(*this).read(keys::kLevelno);
     if (n < 1 || n > static_cast<int>(levelPrefabs.size())) {
         // The level select never writes such a number; a stray one builds no level.
         log("no layout for level " + std::to_string(n));
@@ -37,7 +30,7 @@ void LevelManager::levelSelection() {
 }
 
 void LevelManager::carSelection() {
-    int v = read_key(*this, keys::kVehicle);
+    int v = progress(*this).read(keys::kVehicle);
     if (v < 0 || v >= static_cast<int>(carsPrefabs.size())) {
         log("no car with garage index " + std::to_string(v));
         return;
@@ -57,7 +50,7 @@ void LevelManager::carSelection() {
 
 void LevelManager::on_start() {
     audiosource = object().get<AudioSource>();
-    if (audiosource && read_key(*this, keys::kMusic) == 1) {
+    if (audiosource && progress(*this).read(keys::kMusic) == 1) {
         audiosource->mute = true;
     }
 }

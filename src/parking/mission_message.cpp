@@ -6,7 +6,7 @@
 #include "platform/ui.h"
 #include "state/keys.h"
 #include "state/names.h"
-#include "state/progress_store.h"
+#include "state/progress_access.h"
 
 namespace curbside {
 
@@ -15,8 +15,7 @@ void LevelText::on_start() {
 }
 
 void LevelText::MissionText() {
-    ProgressStore* store = engine().service<ProgressStore>();
-    int level = store ? store->read(keys::kLevelno) : 0;
+    int level = progress(*this).read(keys::kLevelno);
     if (level >= 1 && level <= 30) {
         StartMissionMessage(kSecondsPerCharacter, kMission);
     }

@@ -9,18 +9,13 @@
 #include "platform/tween.h"
 #include "state/keys.h"
 #include "state/names.h"
-#include "state/progress_store.h"
+#include "state/progress_access.h"
 
 namespace curbside {
 
 namespace {
 
 constexpr float kButtonMoveSeconds = 0.9f;
-
-int read_key(const Component& c, std::string_view key) {
-    ProgressStore* store = c.engine().service<ProgressStore>();
-    return store ? store->read(key) : 0;
-}
 
 DetectCarCollusion* player_judge(const Component& c) {
     Object* car = c.engine().scene().find_with_tag(names::tags::kPlayer);
@@ -37,7 +32,7 @@ void UIManage::on_start() {
     engine().clock().set_time_scale(1);
     set_shown(pauseButton, true);
     audiosource = object().get<AudioSource>();
-    if (audiosource && read_key(*this, keys::kMusic) == 1) {
+    if (audiosource && progress(*this).read(keys::kMusic) == 1) {
         audiosource->mute = true;
     }
 }
@@ -54,9 +49,7 @@ void UIManage::Failed() {
 void UIManage::Complete() {
     log("level completed");
     set_shown(pauseButton, false);
-    if (ProgressStore* store = engine().service<ProgressStore>()) {
-        store->write(keys::kEarning, store->read(keys::kEarning) + 100);
-    }
+    add_to_key(*this, keys::kEarning, 100);
     set_shown(comdialog, true);
     complete_buttons();
     show_interstitial(engine());
@@ -84,7 +77,7 @@ void UIManage::pause() {
 }
 
 void UIManage::resume() {
-    if (read_key(*this, keys::kSound) != 1) {
+    if (progress(*this).read(keys::kSound) != 1) {
         if (DetectCarCollusion* judge = player_judge(*this)) {
             judge->carsoundOn();
         }
@@ -105,10 +98,8 @@ bool UIManage::pause_button_shown() const {
 }
 
 void UIManage::next() {
-    if (ProgressStore* store = engine().service<ProgressStore>()) {
-        int n = store->read(keys::kLevelno);
-        store->write(keys::kLevelno, n < 30 ? n + 1 : 1);
-    }
+    int n = progress(*this).read(keys::kLevelno);
+    progress(*this).write(keys::kLevelno, n < 30 ? n + 1 : 1);
     load_scene(names::scenes::kGameplayLower);
 }
 

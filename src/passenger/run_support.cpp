@@ -1,8 +1,5 @@
 #include "passenger/run_support.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -13,21 +10,6 @@
 #include "state/progress_store.h"
 
 namespace curbside {
-
-ProgressStore& progress(const Component& asker) {
-    ProgressStore* store = asker.engine().service<ProgressStore>();
-    if (!store) {
-        std::fprintf(stderr, "%s needs the progress store, and the engine has none\n",
-                     asker.type().name.c_str());
-        std::abort();
-    }
-    return *store;
-}
-
-void add_to_key(const Component& asker, std::string_view key, int amount) {
-    ProgressStore& store = progress(asker);
-    store.write(key, store.read(key) + amount);
-}
 
 void set_label(const ObjectRef& label, const std::string& text) {
     if (Object* o = label.get()) {

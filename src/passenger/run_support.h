@@ -8,16 +8,11 @@
 #include "platform/component.h"
 #include "platform/object.h"
 #include "platform/object_ref.h"
+#include "state/progress_access.h"
 
 namespace curbside {
 
 class Object;
-class ProgressStore;
-
-// The engine's progress store; the game provides one before any scene loads.
-ProgressStore& progress(const Component& asker);
-// Reads `key`, adds `amount` and writes the sum back.
-void add_to_key(const Component& asker, std::string_view key, int amount);
 
 // Sets the text of the referenced label; a missing one is left alone.
 void set_label(const ObjectRef& label, const std::string& text);

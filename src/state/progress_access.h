@@ -1,0 +1,18 @@
+// How components reach the progress store: the game provides it to the engine before any
+// scene loads (main, and every test fixture that runs game components).
+#pragma once
+
+#include <string_view>
+
+#include "state/progress_store.h"
+
+namespace curbside {
+
+class Component;
+
+// The engine's progress store; a missing one is a set-up fault, reported before stopping.
+ProgressStore& progress(const Component& asker);
+// Reads `key`, adds `amount` and writes the sum back.
+void add_to_key(const Component& asker, std::string_view key, int amount);
+
+}  // namespace curbside
