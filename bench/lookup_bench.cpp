@@ -1,7 +1,7 @@
 // Lookups by tag and by name must cost the same in a scene of 100 objects and of 100,000.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 namespace curbside {
 namespace {

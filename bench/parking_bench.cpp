@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/physics/physics.h"
 #include "game_registry.h"
-#include "platform/engine.h"
 #include "platform/headless/headless_app.h"
-#include "platform/object.h"
-#include "platform/physics.h"
 #include "state/progress_store.h"
 
 namespace curbside {

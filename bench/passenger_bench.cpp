@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/vehicle.h"
 #include "game_registry.h"
 #include "passenger/traffic.h"
-#include "platform/engine.h"
 #include "platform/headless/headless_app.h"
-#include "platform/physics.h"
-#include "platform/vehicle.h"
 #include "state/keys.h"
 #include "state/progress_store.h"
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/scene_library.h"
-#include "platform/vehicle.h"
+#include "engine/core/engine.h"
+#include "engine/engine_components.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/vehicle.h"
+#include "engine/scene/scene_library.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ std::string v3(const btVector3& v) {
 
 struct EngineLevel {
     EngineLevel() : engine(EngineConfig{CURBSIDE_ASSETS_DIR, 1}) {
-        register_physics_components(engine.components());
-        register_vehicle_components(engine.components());
+        register_engine_components(engine.components());
         std::string objects = R"({"name": "Ground", "position": [0, -0.5, 0],
             "components": [{"type": "BoxCollider", "fields": {"size": [200, 1, 200]}}]})";
         for (const btVector3& p : prop_places()) {

@@ -3,14 +3,14 @@
 // tap's hit test grows with the number of UI objects; and mixing with more voices.
 #include <benchmark/benchmark.h>
 
+#include "engine/app/app.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 #include "game_registry.h"
-#include "platform/app.h"
-#include "platform/audio_mixer.h"
-#include "platform/engine.h"
 #include "platform/headless/headless_app.h"
-#include "platform/object.h"
-#include "platform/ui.h"
-#include "platform/ui_system.h"
 
 namespace curbside {
 namespace {

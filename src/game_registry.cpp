@@ -1,14 +1,11 @@
 #include "game_registry.h"
 
 #include "devtools/tap_counter.h"
+#include "engine/core/component_registry.h"
+#include "engine/engine_components.h"
 #include "frontend/front_end_registry.h"
 #include "parking/parking_components.h"
 #include "passenger/passenger_registry.h"
-#include "platform/component_registry.h"
-#include "platform/physics.h"
-#include "platform/platform_components.h"
-#include "platform/presentation_components.h"
-#include "platform/vehicle.h"
 #include "script/autopilot_command.h"
 #include "script/physics_commands.h"
 #include "script/presentation_commands.h"
@@ -17,13 +14,8 @@
 namespace curbside {
 
 void register_all_components(ComponentRegistry& registry) {
-    register_platform_components(registry);
+    register_engine_components(registry);
     register_tap_counter(registry);
-    // physics and the car
-    register_physics_components(registry);
-    register_vehicle_components(registry);
-    // presentation
-    register_presentation_components(registry);
     // the parking run
     register_parking_components(registry);
     // the front end and ads

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "command_line.h"
+#include "engine/core/engine.h"
 #include "game_registry.h"
-#include "platform/engine.h"
 #include "platform/headless/headless_app.h"
 #include "platform/sdl/windowed_game.h"
 #include "script/script_runner.h"

@@ -1,6 +1,6 @@
 #include "ads/ad_commands.h"
 
-#include "platform/ads_test_source.h"
+#include "ads/test_ad_source.h"
 #include "script/script_runner.h"
 
 namespace curbside {

@@ -1,7 +1,7 @@
 #include "ads/ad_manager.h"
 
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
 #include "state/keys.h"
 #include "state/progress_store.h"
 

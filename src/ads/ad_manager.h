@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/ads.h"
-#include "platform/component.h"
-#include "platform/component_registry.h"
+#include "engine/app/ads.h"
+#include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace curbside {
 

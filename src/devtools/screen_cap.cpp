@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/app.h"
-#include "platform/component_registry.h"
-#include "platform/engine.h"
-#include "platform/input.h"
+#include "engine/app/app.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "state/keys.h"
 #include "state/progress_store.h"
 

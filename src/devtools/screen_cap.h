@@ -2,7 +2,7 @@
 // size, n counting on in the progress key "Screen" across scenes and restarts.
 #pragma once
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

@@ -1,7 +1,7 @@
 #include "devtools/tap_counter.h"
 
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui.h"
 
 namespace curbside {
 

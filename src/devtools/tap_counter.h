@@ -2,8 +2,8 @@
 // one second after the scene starts.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace curbside {
 

@@ -2,11 +2,11 @@
 
 #include "ads/ad_commands.h"
 #include "ads/ad_manager.h"
+#include "engine/app/ads.h"
 #include "frontend/garage.h"
 #include "frontend/level_select.h"
 #include "frontend/main_menu.h"
 #include "frontend/splash.h"
-#include "platform/ads.h"
 
 namespace curbside {
 

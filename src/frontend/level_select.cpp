@@ -1,9 +1,9 @@
 #include "frontend/level_select.h"
 
 #include "ads/ad_manager.h"
+#include "engine/app/app.h"
+#include "engine/core/engine.h"
 #include "frontend/screen_steps.h"
-#include "platform/app.h"
-#include "platform/engine.h"
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_access.h"

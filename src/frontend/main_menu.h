@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace curbside {
 

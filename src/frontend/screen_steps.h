@@ -6,11 +6,11 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/object_ref.h"
+#include "engine/audio/audio.h"
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/core/object_ref.h"
 #include "state/progress_access.h"
 
 namespace curbside::front_end {

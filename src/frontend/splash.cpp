@@ -1,7 +1,7 @@
 #include "frontend/splash.h"
 
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui.h"
 #include "state/names.h"
 
 namespace curbside {

@@ -1,8 +1,8 @@
 // The splash: its loading bar fills by a fixed step each frame, then the main menu opens.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace curbside {
 

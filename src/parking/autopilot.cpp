@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/ui/driving_controls.h"
 #include "parking/hurdle_judge.h"
-#include "platform/component_registry.h"
-#include "platform/driving_controls.h"
-#include "platform/engine.h"
-#include "platform/object.h"
 #include "props/lift_plateform.h"
 #include "props/up_down_barrier.h"
 #include "state/names.h"

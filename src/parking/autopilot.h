@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/vehicle_interface.h"
+#include "engine/core/component.h"
+#include "engine/core/vehicle_interface.h"
 
 namespace curbside {
 

@@ -1,7 +1,7 @@
 #include "parking/car_controls.h"
 
-#include "platform/object.h"
-#include "platform/vehicle.h"
+#include "engine/core/object.h"
+#include "engine/physics/vehicle.h"
 
 namespace curbside {
 

@@ -2,7 +2,7 @@
 // two steering switches.
 #pragma once
 
-#include "platform/vehicle_interface.h"
+#include "engine/core/vehicle_interface.h"
 
 namespace curbside {
 

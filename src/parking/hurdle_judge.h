@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/vehicle_interface.h"
+#include "engine/core/component.h"
+#include "engine/core/vehicle_interface.h"
 
 namespace curbside {
 

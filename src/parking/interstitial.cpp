@@ -1,8 +1,8 @@
 #include "parking/interstitial.h"
 
-#include "platform/component_registry.h"
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
 
 namespace curbside {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/component_registry.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui.h"
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_access.h"

@@ -2,7 +2,7 @@
 // points to the completion object.
 #pragma once
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

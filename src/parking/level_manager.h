@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

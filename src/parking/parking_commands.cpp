@@ -1,8 +1,8 @@
 #include "parking/parking_commands.h"
 
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
 #include "parking/autopilot.h"
-#include "platform/engine.h"
-#include "platform/object.h"
 
 namespace curbside {
 

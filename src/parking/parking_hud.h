@@ -2,7 +2,7 @@
 // and failure dialogs, whose buttons fly in to their markers when a dialog opens.
 #pragma once
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

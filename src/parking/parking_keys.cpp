@@ -1,10 +1,10 @@
 #include "parking/parking_keys.h"
 
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/core/object.h"
 #include "parking/parking_hud.h"
-#include "platform/component_registry.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/object.h"
 #include "state/names.h"
 
 namespace curbside {

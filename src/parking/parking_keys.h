@@ -2,7 +2,7 @@
 // restarts; losing the window's focus pauses as the pause button would.
 #pragma once
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

@@ -6,10 +6,10 @@
 #include <map>
 #include <queue>
 
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/physics/vehicle.h"
 #include "passenger/traffic.h"
-#include "platform/component_registry.h"
-#include "platform/engine.h"
-#include "platform/vehicle.h"
 #include "state/names.h"
 
 namespace curbside {

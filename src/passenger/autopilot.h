@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/object_ref.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/object_ref.h"
 
 namespace curbside {
 

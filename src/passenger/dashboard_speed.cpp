@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/vehicle.h"
+#include "engine/core/engine.h"
+#include "engine/physics/vehicle.h"
+#include "engine/ui/dashboard.h"
 #include "state/names.h"
 
 namespace curbside {

@@ -2,8 +2,8 @@
 // walks off to its segment's destination, standing still while the car pushes against it.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object_ref.h"
+#include "engine/core/component.h"
+#include "engine/core/object_ref.h"
 
 namespace curbside {
 

@@ -1,7 +1,7 @@
 #include "passenger/environment_choice.h"
 
+#include "engine/core/component_registry.h"
 #include "passenger/run_support.h"
-#include "platform/component_registry.h"
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_store.h"

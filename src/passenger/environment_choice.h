@@ -1,8 +1,8 @@
 // The environment choice screen: sunset or snow for the race, remembered in "levelskin".
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object_ref.h"
+#include "engine/core/component.h"
+#include "engine/core/object_ref.h"
 
 namespace curbside {
 

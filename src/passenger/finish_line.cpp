@@ -1,8 +1,8 @@
 #include "passenger/finish_line.h"
 
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
 #include "passenger/passenger_hud.h"
-#include "platform/component_registry.h"
-#include "platform/engine.h"
 #include "state/names.h"
 
 namespace curbside {

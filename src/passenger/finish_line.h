@@ -2,7 +2,7 @@
 // rival crossing it changes nothing.
 #pragma once
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

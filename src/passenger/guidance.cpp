@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/render/render.h"
 #include "passenger/dashboard_speed.h"
 #include "passenger/run_support.h"
-#include "platform/component_registry.h"
-#include "platform/engine.h"
-#include "platform/render.h"
 #include "state/names.h"
 
 namespace curbside {

@@ -3,9 +3,9 @@
 // stop zones that light up green when the car stands slowly enough in them to count.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/object_ref.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/object_ref.h"
 
 namespace curbside {
 

@@ -2,8 +2,8 @@
 // the damage bar that traffic drains, and the drop-off that delivers the passenger aboard.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object_ref.h"
+#include "engine/core/component.h"
+#include "engine/core/object_ref.h"
 
 namespace curbside {
 

@@ -1,9 +1,9 @@
 #include "passenger/passenger_commands.h"
 
+#include "engine/core/engine.h"
 #include "passenger/autopilot.h"
 #include "passenger/passenger_car.h"
 #include "passenger/passenger_hud.h"
-#include "platform/engine.h"
 #include "script/script_runner.h"
 #include "state/names.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/object_ref.h"
+#include "engine/core/component.h"
+#include "engine/core/object_ref.h"
 
 namespace curbside {
 

@@ -1,8 +1,8 @@
 #include "passenger/passenger_keys.h"
 
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
 #include "passenger/passenger_hud.h"
-#include "platform/component_registry.h"
-#include "platform/engine.h"
 
 namespace curbside {
 

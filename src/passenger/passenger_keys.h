@@ -2,7 +2,7 @@
 // R starts the level again. Neither does anything while a result screen is up.
 #pragma once
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

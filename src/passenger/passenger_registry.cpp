@@ -1,5 +1,6 @@
 #include "passenger/passenger_registry.h"
 
+#include "engine/core/component_registry.h"
 #include "passenger/autopilot.h"
 #include "passenger/dropped_passenger.h"
 #include "passenger/environment_choice.h"
@@ -16,7 +17,6 @@
 #include "passenger/snowfall.h"
 #include "passenger/traffic.h"
 #include "passenger/waiting_passenger.h"
-#include "platform/component_registry.h"
 #include "script/script_runner.h"
 
 namespace curbside {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/component_registry.h"
-#include "platform/engine.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
 
 namespace curbside {
 

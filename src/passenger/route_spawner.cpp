@@ -1,8 +1,8 @@
 #include "passenger/route_spawner.h"
 
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
 #include "passenger/run_support.h"
-#include "platform/component_registry.h"
-#include "platform/engine.h"
 #include "state/keys.h"
 #include "state/progress_store.h"
 

@@ -1,11 +1,11 @@
 #include "passenger/run_support.h"
 
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "engine/anim/animation.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/render/render.h"
+#include "engine/ui/ui.h"
 #include "state/keys.h"
 #include "state/progress_store.h"
 

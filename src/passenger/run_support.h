@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.h"
-#include "platform/object.h"
-#include "platform/object_ref.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/object_ref.h"
 #include "state/progress_access.h"
 
 namespace curbside {

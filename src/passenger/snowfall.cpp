@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/component_registry.h"
-#include "platform/engine.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
 #include "state/names.h"
 
 namespace curbside {

@@ -2,7 +2,7 @@
 // start again at the top, in a box that follows the car.
 #pragma once
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

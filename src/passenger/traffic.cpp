@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/component_registry.h"
-#include "platform/engine.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
 #include "state/names.h"
 
 namespace curbside {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/object_ref.h"
+#include "engine/core/component.h"
+#include "engine/core/object_ref.h"
 
 namespace curbside {
 

@@ -1,10 +1,10 @@
 #include "passenger/waiting_passenger.h"
 
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
 #include "passenger/dashboard_speed.h"
 #include "passenger/passenger_hud.h"
 #include "passenger/run_support.h"
-#include "platform/component_registry.h"
-#include "platform/engine.h"
 #include "state/names.h"
 
 namespace curbside {

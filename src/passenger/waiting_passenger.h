@@ -2,8 +2,8 @@
 // delivery countdown and boards, which reveals its segment's drop-off spot.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/object_ref.h"
+#include "engine/core/component.h"
+#include "engine/core/object_ref.h"
 
 namespace curbside {
 

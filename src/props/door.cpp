@@ -1,8 +1,8 @@
 #include "props/door.h"
 
-#include "platform/animation.h"
-#include "platform/component_registry.h"
-#include "platform/object.h"
+#include "engine/anim/animation.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/object.h"
 #include "state/names.h"
 
 namespace curbside {

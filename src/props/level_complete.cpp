@@ -1,7 +1,7 @@
 #include "props/level_complete.h"
 
-#include "platform/component_registry.h"
-#include "platform/object.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/object.h"
 #include "state/names.h"
 
 namespace curbside {

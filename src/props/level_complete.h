@@ -2,7 +2,7 @@
 // shown for good.
 #pragma once
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

@@ -2,7 +2,7 @@
 // "Plateform") once anything enters this object's trigger.
 #pragma once
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

@@ -1,9 +1,9 @@
 #include "props/lightning.h"
 
-#include "platform/audio.h"
-#include "platform/component_registry.h"
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "engine/audio/audio.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
 
 namespace curbside {
 

@@ -2,7 +2,7 @@
 // frame, not per second, so a spinner keeps turning while game time stands still.
 #pragma once
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

@@ -1,7 +1,7 @@
 #include "props/up_down_barrier.h"
 
-#include "platform/component_registry.h"
-#include "platform/object.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/object.h"
 
 namespace curbside {
 

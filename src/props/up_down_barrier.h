@@ -3,7 +3,7 @@
 // freezes it where it stands while its timetable runs on.
 #pragma once
 
-#include "platform/component.h"
+#include "engine/core/component.h"
 
 namespace curbside {
 

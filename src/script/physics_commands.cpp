@@ -1,8 +1,8 @@
 #include "script/physics_commands.h"
 
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/vehicle.h"
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/vehicle.h"
 #include "script/script_runner.h"
 
 namespace curbside {

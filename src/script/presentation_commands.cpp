@@ -1,11 +1,11 @@
 #include "script/presentation_commands.h"
 
-#include "platform/app.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "engine/app/app.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/render/render.h"
+#include "engine/ui/ui.h"
 #include "script/script_runner.h"
 
 namespace curbside {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "state/progress_store.h"
 
 namespace curbside {

@@ -3,7 +3,7 @@
 // crash 0.59, wind 0.25, brake 0.2.
 #pragma once
 
-#include "platform/vehicle_interface.h"
+#include "engine/core/vehicle_interface.h"
 
 namespace curbside {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/component.h"
-#include "platform/engine.h"
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
 
 namespace curbside {
 

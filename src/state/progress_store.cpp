@@ -11,7 +11,7 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/int_table.h"
+#include "engine/store/int_table.h"
 
 namespace curbside {
 namespace fs = std::filesystem;

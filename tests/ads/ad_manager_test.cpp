@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "ads/ad_manager.h"
-#include "platform/ads_test_source.h"
+#include "ads/test_ad_source.h"
 #include "state/keys.h"
 #include "state/progress_store.h"
 #include "support/test_engine.h"

@@ -1,8 +1,8 @@
 // The screenshot key: Return saves Screen<n>.png at five times the screen, n from "Screen".
 #include <gtest/gtest.h>
 
+#include "engine/app/app.h"
 #include "parking/parking_fixture.h"
-#include "platform/app.h"
 
 namespace curbside::test {
 namespace {

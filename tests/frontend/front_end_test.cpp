@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "ads/ad_manager.h"
+#include "engine/app/app.h"
+#include "engine/audio/audio.h"
+#include "engine/engine_components.h"
+#include "engine/ui/ui.h"
 #include "frontend/front_end_registry.h"
 #include "frontend/garage.h"
 #include "frontend/level_select.h"
 #include "frontend/main_menu.h"
 #include "frontend/screen_steps.h"
-#include "platform/app.h"
-#include "platform/audio.h"
-#include "platform/presentation_components.h"
-#include "platform/ui.h"
 #include "state/keys.h"
 #include "state/progress_store.h"
 #include "support/test_engine.h"
@@ -44,7 +44,6 @@ TEST(ParseDecimalTest, ReadsWhatAPriceLabelOrALevelButtonHolds) {
 class FrontEndTest : public ::testing::Test {
   protected:
     FrontEndTest() : store_(ProgressStore::in_memory()) {
-        register_presentation_components(t.engine().components());
         register_front_end_and_ads(t.engine().components());
         t.engine().provide<ProgressStore>(store_.get());
     }

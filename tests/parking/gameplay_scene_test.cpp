@@ -4,13 +4,13 @@
 
 #include <memory>
 
+#include "engine/app/app.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/physics/vehicle.h"
 #include "game_registry.h"
 #include "parking/hurdle_judge.h"
-#include "platform/app.h"
-#include "platform/engine.h"
 #include "platform/headless/headless_app.h"
-#include "platform/object.h"
-#include "platform/vehicle.h"
 #include "state/car_sound_profile.h"
 #include "state/progress_store.h"
 

@@ -2,11 +2,11 @@
 // the hurdle judge, a hurdle, a barrier of each kind and the completion object.
 #pragma once
 
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
 #include "parking/hurdle_judge.h"
 #include "parking/parking_fixture.h"
 #include "parking/parking_hud.h"
-#include "platform/physics.h"
-#include "platform/render.h"
 
 namespace curbside::test {
 

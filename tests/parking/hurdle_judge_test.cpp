@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/anim/animation.h"
+#include "engine/audio/audio.h"
 #include "parking/hud_fixture.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
 #include "props/up_down_barrier.h"
 
 namespace curbside::test {

@@ -6,12 +6,12 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
 #include "game_registry.h"
 #include "parking/autopilot.h"
 #include "parking/hurdle_judge.h"
-#include "platform/engine.h"
 #include "platform/headless/headless_app.h"
-#include "platform/object.h"
 #include "state/progress_store.h"
 
 namespace curbside::test {

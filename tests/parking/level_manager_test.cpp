@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio.h"
 #include "parking/level_manager.h"
 #include "parking/parking_fixture.h"
-#include "platform/audio.h"
 
 namespace curbside::test {
 namespace {

@@ -1,9 +1,9 @@
 // The mission typed one character per 0.2 s of game time, appending at the index it reached.
 #include <gtest/gtest.h>
 
+#include "engine/ui/ui.h"
 #include "parking/mission_message.h"
 #include "parking/parking_fixture.h"
-#include "platform/ui.h"
 
 namespace curbside::test {
 namespace {

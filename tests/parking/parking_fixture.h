@@ -4,11 +4,11 @@
 
 #include <memory>
 
+#include "engine/core/component_dispatch.h"
+#include "engine/core/object.h"
+#include "engine/engine_components.h"
+#include "engine/physics/physics.h"
 #include "parking/parking_components.h"
-#include "platform/component_dispatch.h"
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/presentation_components.h"
 #include "state/progress_store.h"
 #include "support/test_engine.h"
 
@@ -17,8 +17,6 @@ namespace curbside::test {
 class ParkingEngine : public TestEngine {
   public:
     ParkingEngine() : store_(ProgressStore::in_memory()) {
-        register_presentation_components(engine().components());
-        register_physics_components(engine().components());
         register_parking_components(engine().components());
         engine().provide<ProgressStore>(store_.get());
     }

@@ -3,10 +3,10 @@
 // without the damage bar running out.
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
 #include "game_registry.h"
 #include "passenger/autopilot.h"
 #include "passenger/passenger_car.h"
-#include "platform/engine.h"
 #include "platform/headless/headless_app.h"
 #include "state/keys.h"
 #include "state/progress_store.h"

@@ -2,9 +2,9 @@
 // aboard; a stop zone shows green only while the car stands in it at 1.0 km/h or less.
 #include <cmath>
 
+#include "engine/render/render.h"
 #include "passenger/guidance.h"
 #include "passenger/passenger_fixture.h"
-#include "platform/render.h"
 
 namespace curbside::test {
 namespace {

@@ -1,10 +1,10 @@
 // The passenger car: traffic contacts drain the damage bar, stopping on the drop-off
 // delivers (1.0 km/h counts, 1.01 does not), and level n completes after n deliveries.
 #include "passenger/passenger_car.h"
+#include "engine/physics/vehicle.h"
+#include "engine/ui/ui.h"
 #include "passenger/fixture_scenes.h"
 #include "passenger/passenger_fixture.h"
-#include "platform/ui.h"
-#include "platform/vehicle.h"
 #include "state/keys.h"
 
 namespace curbside::test {

@@ -4,13 +4,13 @@
 
 #include <set>
 
+#include "engine/core/engine.h"
+#include "engine/core/scene_def.h"
 #include "game_registry.h"
 #include "passenger/passenger_hud.h"
 #include "passenger/race_environment.h"
 #include "passenger/route_spawner.h"
-#include "platform/engine.h"
 #include "platform/headless/headless_app.h"
-#include "platform/scene_def.h"
 #include "state/keys.h"
 #include "state/progress_store.h"
 

@@ -1,19 +1,16 @@
 #include "passenger/passenger_fixture.h"
 
+#include "engine/anim/animation.h"
+#include "engine/audio/audio.h"
+#include "engine/engine_components.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/vehicle.h"
+#include "engine/ui/ui.h"
 #include "passenger/passenger_registry.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/physics.h"
-#include "platform/presentation_components.h"
-#include "platform/ui.h"
-#include "platform/vehicle.h"
 
 namespace curbside::test {
 
 PassengerWorld::PassengerWorld() : store_(ProgressStore::in_memory()) {
-    register_physics_components(engine().components());
-    register_vehicle_components(engine().components());
-    register_presentation_components(engine().components());
     register_passenger_components(engine().components());
     engine().provide<ProgressStore>(store_.get());
     UIManager::charactorname.clear();

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/component_dispatch.h"
 #include "passenger/passenger_hud.h"
-#include "platform/component_dispatch.h"
 #include "state/progress_store.h"
 #include "support/test_engine.h"
 

@@ -1,8 +1,8 @@
 // The passenger HUD: the countdown and its rounding, the timeout, the completion dialog's
 // payment and unlock rule, the next-level wrap and the pause.
+#include "engine/audio/audio.h"
 #include "passenger/passenger_fixture.h"
 #include "passenger/passenger_keys.h"
-#include "platform/audio.h"
 #include "state/keys.h"
 
 namespace curbside::test {

@@ -1,8 +1,8 @@
 // The passenger run's contacts through the real physics world: a walking passenger (a
 // kinematic body) reaching its destination trigger, and rivals and the player's car
 // crossing the finish line.
+#include "engine/physics/physics.h"
 #include "passenger/passenger_fixture.h"
-#include "platform/physics.h"
 #include "state/keys.h"
 
 namespace curbside::test {

@@ -1,12 +1,12 @@
 // The environment choice and the race: "levelskin" dresses the scene, the chosen car is
 // placed for every garage index, and only the player's car completes the race, 1 s after
 // it crosses the finish line.
+#include "engine/audio/audio.h"
+#include "engine/render/render.h"
 #include "passenger/environment_choice.h"
 #include "passenger/finish_line.h"
 #include "passenger/passenger_fixture.h"
 #include "passenger/race_environment.h"
-#include "platform/audio.h"
-#include "platform/render.h"
 #include "state/keys.h"
 
 namespace curbside::test {

@@ -2,9 +2,9 @@
 // turns per frame and the completion marker that the chassis alone shows.
 #include <gtest/gtest.h>
 
+#include "engine/anim/animation.h"
+#include "engine/audio/audio.h"
 #include "parking/parking_fixture.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
 #include "props/lightning.h"
 
 namespace curbside::test {

@@ -6,8 +6,9 @@
 #include <fstream>
 #include <random>
 
-#include "platform/scene_library.h"
-#include "platform/ui.h"
+#include "engine/engine_components.h"
+#include "engine/scene/scene_library.h"
+#include "engine/ui/ui.h"
 
 namespace curbside::test {
 
@@ -81,7 +82,7 @@ Sequence Probe::count_every(double seconds) {
 
 TestEngine::TestEngine()
     : engine_(std::make_unique<Engine>(EngineConfig{dir_.path(), 7})), app_(*engine_) {
-    register_ui_components(engine_->components());
+    register_engine_components(engine_->components());
     engine_->components()
         .add<Probe>("Probe")
         .field("label", &Probe::label)

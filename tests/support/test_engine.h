@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component_dispatch.h"
-#include "platform/engine.h"
+#include "engine/core/component_dispatch.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
 #include "platform/headless/headless_app.h"
-#include "platform/object.h"
 
 namespace curbside::test {
 

@@ -1,7 +1,7 @@
 // The backend for tests and scripted runs: no window and no sound device, fixed frames.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 namespace curbside {
 

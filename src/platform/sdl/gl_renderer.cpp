@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/render_mesh.h"
-#include "platform/ui_system.h"
+#include "engine/core/object.h"
+#include "engine/render/render_mesh.h"
+#include "engine/ui/ui_system.h"
 
 namespace curbside {
 

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/render_math.h"
+#include "engine/core/engine.h"
+#include "engine/render/render.h"
+#include "engine/render/render_math.h"
 #include "platform/sdl/font_atlas.h"
 
 namespace curbside {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/app.h"
-#include "platform/audio.h"
-#include "platform/input.h"
+#include "engine/app/app.h"
+#include "engine/audio/audio.h"
+#include "engine/core/input.h"
 #include "platform/sdl/gl_renderer.h"
 
 namespace curbside {

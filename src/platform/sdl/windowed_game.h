@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/core/engine.h"
 
 namespace curbside {
 

@@ -1,0 +1,308 @@
+#include "engine/anim/animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+
+namespace curbside {
+
+namespace {
+
+Vec3 value_at(const AnimationTrack& track, float time) {
+    const std::vector<Keyframe>& keys = track.keys;
+    if (time <= keys.front().time) {
+        return keys.front().value;
+    }
+    if (time >= keys.back().time) {
+        return keys.back().value;
+    }
+    auto next = std::upper_bound(keys.begin(), keys.end(), time,
+                                 [](float t, const Keyframe& k) { return t < k.time; });
+    const Keyframe& b = *next;
+    const Keyframe& a = *(next - 1);
+    float f = (time - a.time) / (b.time - a.time);
+    return a.value + (b.value - a.value) * f;
+}
+
+// Wraps a time of a looping or ping-pong clip into [0, length].
+float wrapped(float time, float length, ClipWrap wrap) {
+    if (length <= 0) {
+        return 0;
+    }
+    if (wrap == ClipWrap::Loop) {
+        float t = std::fmod(time, length);
+        return t < 0 ? t + length : t;
+    }
+    float period = 2 * length;
+    float t = std::fmod(time, period);
+    if (t < 0) {
+        t += period;
+    }
+    return t <= length ? t : period - t;
+}
+
+}  // namespace
+
+float AnimationClip::length() const {
+    float end = 0;
+    for (const AnimationTrack& t : tracks) {
+        if (!t.keys.empty()) {
+            end = std::max(end, t.keys.back().time);
+        }
+    }
+    return end;
+}
+
+void sample_clip(const AnimationClip& clip, float time, Object& root) {
+    for (const AnimationTrack& track : clip.tracks) {
+        if (track.keys.empty()) {
+            continue;
+        }
+        Object* target = track.path.empty() ? &root : root.find_child(track.path);
+        if (!target) {
+            continue;
+        }
+        Vec3 v = value_at(track, time);
+        switch (track.property) {
+            case TrackProperty::Position:
+                target->set_local_position(v);
+                break;
+            case TrackProperty::Rotation:
+                // Euler angles are interpolated, so a key pair can turn more than half a turn.
+                target->set_local_rotation(Quat::from_euler_degrees(v));
+                break;
+            case TrackProperty::Scale:
+                target->set_local_scale(v);
+                break;
+        }
+    }
+}
+
+float AnimationState::normalized_time() const {
+    float len = length();
+    return len > 0 ? time / len : 0;
+}
+
+void AnimationState::set_normalized_time(float value) {
+    time = value * length();
+}
+
+// --- Animation ------------------------------------------------------------------------------
+
+void Animation::build_states() {
+    bool same = states_.size() == clips.size();
+    for (size_t i = 0; same && i < clips.size(); ++i) {
+        same = states_[i].clip_ == &clips[i];
+    }
+    if (same) {
+        return;
+    }
+    std::vector<AnimationState> old = std::move(states_);
+    states_.clear();
+    for (const AnimationClip& c : clips) {
+        AnimationState s(c);
+        for (const AnimationState& o : old) {
+            if (o.name() == c.name) {
+                s.speed = o.speed;
+                s.time = o.time;
+                s.playing = o.playing;
+            }
+        }
+        states_.push_back(s);
+    }
+}
+
+void Animation::on_create() {
+    build_states();
+    for (const AnimationClip& c : clips) {
+        for (const AnimationTrack& t : c.tracks) {
+            if (!t.path.empty() && !object().find_child(t.path)) {
+                log("Animation on " + object().name() + ": clip " + c.name + " has no object '" +
+                    t.path + "'");
+            }
+        }
+    }
+    if (!clip.empty() && !state(clip)) {
+        log("Animation on " + object().name() + ": no clip named " + clip);
+    }
+}
+
+void Animation::on_start() {
+    if (playAutomatically) {
+        play();
+    }
+}
+
+const std::string& Animation::default_clip_name() const {
+    static const std::string none;
+    if (!clip.empty()) {
+        return clip;
+    }
+    return clips.empty() ? none : clips.front().name;
+}
+
+AnimationState* Animation::state(std::string_view clip_name) {
+    build_states();
+    for (AnimationState& s : states_) {
+        if (s.name() == clip_name) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+AnimationState* Animation::default_state() {
+    return state(default_clip_name());
+}
+
+bool Animation::play() {
+    return play(default_clip_name());
+}
+
+bool Animation::play(std::string_view clip_name) {
+    AnimationState* s = state(clip_name);
+    if (!s) {
+        return false;
+    }
+    // One clip at a time: starting one stops the others where they are.
+    for (AnimationState& other : states_) {
+        if (&other != s) {
+            other.playing = false;
+        }
+    }
+    s->playing = true;
+    return true;
+}
+
+void Animation::stop() {
+    build_states();
+    for (AnimationState& s : states_) {
+        s.playing = false;
+        s.time = 0;
+    }
+}
+
+bool Animation::is_playing() const {
+    return std::any_of(states_.begin(), states_.end(),
+                       [](const AnimationState& s) { return s.playing; });
+}
+
+void Animation::advance(float seconds) {
+    build_states();
+    for (AnimationState& s : states_) {
+        if (!s.playing) {
+            continue;
+        }
+        float len = s.length();
+        s.time += seconds * s.speed;
+        if (s.clip().wrap == ClipWrap::Once) {
+            if (s.time >= len && s.speed >= 0) {
+                sample_clip(s.clip(), len, object());
+                s.playing = false;
+                s.time = 0;
+                continue;
+            }
+            if (s.time <= 0 && s.speed < 0) {
+                sample_clip(s.clip(), 0, object());
+                s.playing = false;
+                s.time = 0;
+                continue;
+            }
+            sample_clip(s.clip(), std::clamp(s.time, 0.0f, len), object());
+        } else {
+            sample_clip(s.clip(), wrapped(s.time, len, s.clip().wrap), object());
+        }
+    }
+}
+
+void Animation::on_update() {
+    advance(delta_time());
+}
+
+// --- Animator -------------------------------------------------------------------------------
+
+void Animator::on_create() {
+    values_.assign(parameters.size(), false);
+    if (conditions.size() > clips.size()) {
+        log("Animator on " + object().name() + ": more conditions than clips");
+    }
+    for (const std::string& c : conditions) {
+        if (!c.empty() && find_parameter(c) < 0) {
+            log("Animator on " + object().name() + ": condition " + c + " is not a parameter");
+        }
+    }
+}
+
+int Animator::find_parameter(std::string_view parameter) const {
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        if (parameters[i] == parameter) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void Animator::set_bool(std::string_view parameter, bool value) {
+    int i = find_parameter(parameter);
+    if (i < 0) {
+        log("Animator on " + object().name() + ": no parameter " + std::string(parameter));
+        return;
+    }
+    values_.resize(parameters.size(), false);
+    values_[static_cast<size_t>(i)] = value;
+}
+
+bool Animator::get_bool(std::string_view parameter) const {
+    int i = find_parameter(parameter);
+    return i >= 0 && static_cast<size_t>(i) < values_.size() && values_[static_cast<size_t>(i)];
+}
+
+const std::string& Animator::current_state() const {
+    static const std::string none;
+    return current_ < clips.size() ? clips[current_].name : none;
+}
+
+void Animator::advance(float seconds) {
+    if (clips.empty()) {
+        return;
+    }
+    for (size_t i = 0; i < clips.size() && i < conditions.size(); ++i) {
+        if (!conditions[i].empty() && get_bool(conditions[i])) {
+            if (i != current_) {
+                current_ = i;
+                time_ = 0;
+            }
+            break;
+        }
+    }
+    const AnimationClip& c = clips[current_];
+    time_ += seconds * speed;
+    float len = c.length();
+    if (c.wrap == ClipWrap::Once) {
+        time_ = std::clamp(time_, 0.0f, len);
+        sample_clip(c, time_, object());
+    } else {
+        sample_clip(c, wrapped(time_, len, c.wrap), object());
+    }
+}
+
+void Animator::on_update() {
+    advance(delta_time());
+}
+
+void register_animation_components(ComponentRegistry& registry) {
+    registry.add<Animation>("Animation")
+        .field("clips", &Animation::clips)
+        .field("clip", &Animation::clip)
+        .field("playAutomatically", &Animation::playAutomatically);
+    registry.add<Animator>("Animator")
+        .field("clips", &Animator::clips)
+        .field("conditions", &Animator::conditions)
+        .field("parameters", &Animator::parameters)
+        .field("speed", &Animator::speed);
+}
+
+}  // namespace curbside

@@ -1,0 +1,84 @@
+#include "engine/core/component.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+
+namespace curbside {
+
+Component::~Component() = default;
+
+Engine& Component::engine() const {
+    return object_->engine();
+}
+
+bool Component::active_and_enabled() const {
+    return enabled_ && !destroyed_ && object_->active();
+}
+
+void Component::set_enabled(bool enabled) {
+    if (enabled == enabled_) {
+        return;
+    }
+    enabled_ = enabled;
+    SceneGraph& graph = engine().scene();
+    if (enabled) {
+        graph.run_activation_hooks(*this);
+    } else {
+        graph.run_disable_hook(*this);
+    }
+}
+
+void Component::invoke(std::string_view operation, double seconds) {
+    engine().scheduler().invoke(*this, operation, seconds);
+}
+
+void Component::cancel_invokes() {
+    engine().scheduler().cancel_invokes(*this);
+}
+
+void Component::start_sequence(Sequence sequence) {
+    if (destroyed_ || !object_->active()) {
+        return;  // a sequence cannot start on an inactive object
+    }
+    engine().scheduler().start(*this, std::move(sequence));
+}
+
+void Component::stop_all_sequences() {
+    engine().scheduler().stop_sequences(*this);
+}
+
+float Component::delta_time() const {
+    return engine().clock().delta_time();
+}
+double Component::game_time() const {
+    return engine().clock().game_time();
+}
+void Component::log(std::string line) const {
+    engine().log().write(std::move(line));
+}
+
+Object* Component::find_with_tag(std::string_view tag) const {
+    return engine().scene().find_with_tag(tag);
+}
+
+std::vector<Object*> Component::find_all_with_tag(std::string_view tag) const {
+    return engine().scene().find_all_with_tag(tag);
+}
+
+Object* Component::find_named(std::string_view name) const {
+    return engine().scene().find_named(name);
+}
+
+Object* Component::instantiate(TemplateRef templ) const {
+    return engine().instantiate(templ);
+}
+
+void Component::destroy(Object* object) const {
+    engine().scene().destroy_deferred(object);
+}
+
+void Component::load_scene(std::string_view name) const {
+    engine().load_scene(name);
+}
+
+}  // namespace curbside

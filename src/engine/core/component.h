@@ -1,0 +1,91 @@
+// The base of every behaviour component, with the lifecycle hooks the engine calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/contact.h"
+#include "engine/core/object_ref.h"
+#include "engine/core/sequence.h"
+
+namespace curbside {
+
+class Engine;
+class Object;
+struct ComponentType;
+
+// Hook order for a component on an active object: on_create, on_enable, on_start (before its
+// first frame), then on_update every frame; on_disable when it or its object is switched
+// off; on_destroy when its object is destroyed (after on_disable). Contact hooks come after
+// each physics step. Components of inactive objects get on_create when first activated.
+class Component {
+  public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    Object& object() const { return *object_; }
+    Engine& engine() const;
+    const ComponentType& type() const { return *type_; }
+
+    // The component's own switch; it only runs while it is enabled and its object active.
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool enabled);
+    bool active_and_enabled() const;
+
+    // Schedules one of this component's registered operations after `seconds` of game time.
+    // The call runs while the component is switched off too, but not after its object has
+    // been destroyed.
+    void invoke(std::string_view operation, double seconds);
+    void cancel_invokes();
+    // Starts a timed sequence owned by this component; it runs to its first wait at once.
+    void start_sequence(Sequence sequence);
+    void stop_all_sequences();
+
+  protected:
+    virtual void on_create() {}
+    virtual void on_enable() {}
+    virtual void on_start() {}
+    // A type without frame work keeps this one; its first call tells the frame loop to leave
+    // the component out from then on.
+    virtual void on_update() { no_frame_hook_ = true; }
+    virtual void on_disable() {}
+    virtual void on_destroy() {}
+    virtual void on_collision_enter(const Contact&) {}
+    virtual void on_collision_exit(const Contact&) {}
+    virtual void on_trigger_enter(const Contact&) {}
+    virtual void on_trigger_stay(const Contact&) {}
+    virtual void on_trigger_exit(const Contact&) {}
+
+    // Shortcuts to the engine that most components use.
+    float delta_time() const;
+    double game_time() const;
+    void log(std::string line) const;
+    Object* find_with_tag(std::string_view tag) const;
+    std::vector<Object*> find_all_with_tag(std::string_view tag) const;
+    Object* find_named(std::string_view name) const;
+    Object* instantiate(TemplateRef templ) const;
+    void destroy(Object* object) const;
+    void load_scene(std::string_view name) const;
+
+  private:
+    friend class Object;
+    friend class SceneGraph;
+    friend class Engine;
+    friend class ComponentDispatch;
+
+    Object* object_ = nullptr;
+    const ComponentType* type_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool running_ = false;  // on_enable has run and on_disable has not
+    bool destroyed_ = false;
+    bool no_frame_hook_ = false;
+    uint64_t creation_order_ = 0;
+};
+
+}  // namespace curbside

@@ -1,0 +1,312 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+
+#include "engine/core/scene_def.h"
+#include "engine/scene/scene_library.h"
+
+namespace curbside {
+
+namespace {
+
+// Builds the objects of one scene load or template copy in three passes: create every
+// object, then set every field (references need the whole tree), then register the tree so
+// that lookups see it and the hooks run.
+class SceneBuilder {
+  public:
+    explicit SceneBuilder(SceneGraph& graph, Log& log) : graph_(graph), log_(log) {}
+
+    // The objects of one file share one scope of ids.
+    std::vector<Object*> build_file(const std::vector<const ObjectDef*>& roots) {
+        Scope& scope = new_scope();
+        std::vector<Object*> out;
+        for (const ObjectDef* def : roots) {
+            out.push_back(build(*def, nullptr, scope));
+        }
+        return out;
+    }
+
+    std::vector<Object*> finish() {
+        for (const Pending& p : pending_) {
+            set_field(p);
+        }
+        graph_.register_built(created_);
+        return created_;
+    }
+
+  private:
+    struct Scope {
+        std::unordered_map<std::string, Object*> ids;
+    };
+    struct Pending {
+        Component* component;
+        const FieldSetting* setting;
+        const Scope* scope;
+    };
+
+    Scope& new_scope() { return scopes_.emplace_back(); }
+
+    Object* build(const ObjectDef& def, Object* parent, Scope& scope) {
+        Object* o;
+        if (def.instance_of) {
+            Scope& inner = new_scope();
+            o = build(def.instance_of->root, parent, inner);
+            apply(*o, def.own, scope);
+            for (const OverrideDef& ov : def.overrides) {
+                if (Object* target = o->find_child(ov.path)) {
+                    apply(*target, ov, scope);
+                }
+            }
+        } else {
+            o = &graph_.create_unregistered(def.own.name.value_or(std::string{}));
+            created_.push_back(o);
+            if (parent) {
+                o->set_parent(parent, false);
+            }
+            apply(*o, def.own, scope);
+        }
+        if (!def.id.empty()) {
+            scope.ids[def.id] = o;
+        }
+        for (const ObjectDef& child : def.children) {
+            build(child, o, scope);
+        }
+        return o;
+    }
+
+    void apply(Object& o, const OverrideDef& ov, const Scope& scope) {
+        if (ov.name) {
+            o.set_name(*ov.name);
+        }
+        if (ov.tag) {
+            o.set_tag(*ov.tag);
+        }
+        if (ov.active) {
+            o.set_active(*ov.active);
+        }
+        if (ov.position) {
+            o.set_local_position(*ov.position);
+        }
+        if (ov.rotation) {
+            o.set_local_rotation(Quat::from_euler_degrees(*ov.rotation));
+        }
+        if (ov.scale) {
+            o.set_local_scale(*ov.scale);
+        }
+        for (const ComponentDef& cd : ov.components) {
+            Component* c = nullptr;
+            for (const auto& existing : o.components()) {
+                if (&existing->type() == cd.type) {
+                    c = existing.get();
+                    break;
+                }
+            }
+            if (!c) {
+                c = &o.add(*cd.type);
+            }
+            if (cd.enabled) {
+                c->set_enabled(*cd.enabled);
+            }
+            for (const FieldSetting& s : cd.fields) {
+                pending_.push_back({c, &s, &scope});
+            }
+        }
+    }
+
+    Object* resolve(const std::string& path, const Scope& scope) const {
+        if (path.empty()) {
+            return nullptr;
+        }
+        size_t slash = path.find('/');
+        auto it = scope.ids.find(path.substr(0, slash));
+        if (it == scope.ids.end()) {
+            return nullptr;
+        }
+        if (slash == std::string::npos) {
+            return it->second;
+        }
+        return it->second->find_child(std::string_view(path).substr(slash + 1));
+    }
+
+    void set_field(const Pending& p) {
+        const FieldSetting& s = *p.setting;
+        FieldValue value = s.value;
+        if (s.field->kind == FieldKind::ObjectRef) {
+            std::vector<ObjectRef> refs;
+            for (const std::string& path : s.ref_paths) {
+                refs.emplace_back(resolve(path, *p.scope));
+            }
+            if (s.field->is_list) {
+                value = refs;
+            } else {
+                value = refs.empty() ? ObjectRef{} : refs.front();
+            }
+        } else if (s.field->kind == FieldKind::Binding) {
+            if (s.field->is_list) {
+                auto& list = std::get<std::vector<OperationBinding>>(value);
+                for (size_t i = 0; i < list.size() && i < s.ref_paths.size(); ++i) {
+                    list[i].object = resolve(s.ref_paths[i], *p.scope);
+                }
+            } else if (!s.ref_paths.empty()) {
+                std::get<OperationBinding>(value).object = resolve(s.ref_paths[0], *p.scope);
+            }
+        }
+        s.field->set(*p.component, value);
+    }
+
+    SceneGraph& graph_;
+    Log& log_;
+    std::deque<Scope> scopes_;
+    std::vector<Pending> pending_;
+    std::vector<Object*> created_;
+};
+
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      random_(config_.seed),
+      scheduler_(clock_, log_),
+      scene_(*this),
+      library_(std::make_unique<SceneLibrary>(config_.assets_dir, components_)) {}
+
+Engine::~Engine() {
+    // Components release their bodies, sounds and meshes into systems that must still exist.
+    scene_.destroy_everything();
+    systems_.clear();
+    owned_systems_.clear();
+}
+
+void Engine::remove_system(EngineSystem* system) {
+    std::erase(systems_, system);
+}
+
+std::vector<Object*> Engine::build(const std::vector<const ObjectDef*>& defs) {
+    SceneBuilder builder(scene_, log_);
+    builder.build_file(defs);
+    return builder.finish();
+}
+
+Object* Engine::instantiate(TemplateRef templ) {
+    if (!templ) {
+        log_.write("instantiate: no template");
+        return nullptr;
+    }
+    SceneBuilder builder(scene_, log_);
+    Object* root = builder.build_file({&templ.def()->root}).front();
+    ObjectRef ref(root);
+    builder.finish();
+    return ref.get();
+}
+
+void Engine::load_scene(std::string_view name) {
+    pending_load_ = std::string(name);
+}
+
+std::optional<std::string> Engine::load_scene_now(std::string_view name) {
+    auto result = library_->scene(name);
+    if (auto* error = std::get_if<std::string>(&result)) {
+        return *error;
+    }
+    load_scene_def(*std::get<std::shared_ptr<const SceneDef>>(result));
+    return std::nullopt;
+}
+
+void Engine::load_scene_def(const SceneDef& scene) {
+    scene_.destroy_all_but_survivors();
+    scene_name_ = scene.name;
+    std::vector<const ObjectDef*> roots;
+    roots.reserve(scene.objects.size());
+    for (const ObjectDef& o : scene.objects) {
+        roots.push_back(&o);
+    }
+    build(roots);
+    for (EngineSystem* s : systems_) {
+        s->scene_loaded();
+    }
+}
+
+void Engine::run_start_hooks() {
+    while (true) {
+        auto pending = scene_.take_pending_starts();
+        if (pending.empty()) {
+            break;
+        }
+        // Creation order, whatever order the components were enabled in.
+        std::sort(pending.begin(), pending.end(), [](const Component* a, const Component* b) {
+            return a->creation_order_ < b->creation_order_;
+        });
+        for (Component* c : pending) {
+            if (c->destroyed_ || c->started_) {
+                continue;
+            }
+            if (!c->running_) {
+                continue;  // it starts when it is next enabled
+            }
+            c->started_ = true;
+            c->on_start();
+        }
+    }
+}
+
+// Every-frame hooks, in creation order. Objects and components made during the pass wait for
+// the next frame: they have not started yet. Destroys are deferred, so every component of
+// the list lives through the pass.
+void Engine::run_frame_hooks() {
+    if (updaters_revision_ != scene_.structure_revision()) {
+        updaters_.clear();
+        for (Object* o : scene_.objects()) {
+            for (const auto& c : o->components()) {
+                if (!c->no_frame_hook_ && !c->destroyed_) {
+                    updaters_.push_back(c.get());
+                }
+            }
+        }
+        updaters_revision_ = scene_.structure_revision();
+    }
+    bool idle_found = false;
+    for (Component* c : updaters_) {
+        if (c->running_ && c->started_ && !c->destroyed_ && c->object().active()) {
+            c->on_update();
+            idle_found = idle_found || c->no_frame_hook_;
+        }
+    }
+    if (idle_found) {
+        std::erase_if(updaters_, [](const Component* c) { return c->no_frame_hook_; });
+    }
+}
+
+void Engine::frame(double real_seconds) {
+    clock_.begin_frame(real_seconds);
+    run_start_hooks();
+
+    for (EngineSystem* s : systems_) {
+        s->simulate(clock_.delta_time());
+    }
+
+    run_frame_hooks();
+
+    for (EngineSystem* s : systems_) {
+        s->late_update();
+    }
+
+    scheduler_.run_due();
+    scene_.apply_pending_destroys();
+
+    if (pending_load_) {
+        std::string name = std::exchange(pending_load_, std::nullopt).value();
+        if (auto error = load_scene_now(name)) {
+            load_error_ = *error;
+            log_.write("scene load refused: " + *error);
+        }
+    }
+
+    for (EngineSystem* s : systems_) {
+        s->present();
+    }
+    input_.end_frame();
+}
+
+}  // namespace curbside

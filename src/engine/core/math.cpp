@@ -1,0 +1,98 @@
+#include "engine/core/math.h"
+
+#include <algorithm>
+
+namespace curbside {
+
+Vec3 move_towards(Vec3 from, Vec3 to, float max_step) {
+    Vec3 delta = to - from;
+    float dist = delta.length();
+    if (dist <= max_step || dist < 1e-9f) {
+        return to;
+    }
+    return from + delta * (max_step / dist);
+}
+
+Quat Quat::from_axis_angle(Vec3 axis, float radians) {
+    Vec3 a = axis.normalized();
+    float s = std::sin(radians * 0.5f);
+    return {a.x * s, a.y * s, a.z * s, std::cos(radians * 0.5f)};
+}
+
+Quat Quat::from_euler_degrees(Vec3 d) {
+    Quat yaw = from_axis_angle(Vec3::up(), deg_to_rad(d.y));
+    Quat pitch = from_axis_angle(Vec3::right(), deg_to_rad(d.x));
+    Quat roll = from_axis_angle(Vec3::forward(), deg_to_rad(d.z));
+    return (yaw * pitch * roll).normalized();
+}
+
+Quat Quat::look_rotation(Vec3 direction, Vec3 up) {
+    Vec3 f = direction.normalized();
+    if (f.length() < 1e-6f) {
+        return identity();
+    }
+    Vec3 r = up.cross(f);
+    if (r.length() < 1e-6f) {
+        r = Vec3::right();
+    }
+    r = r.normalized();
+    Vec3 u = f.cross(r);
+    // Rotation matrix with columns r, u, f converted to a quaternion.
+    float m00 = r.x, m01 = u.x, m02 = f.x;
+    float m10 = r.y, m11 = u.y, m12 = f.y;
+    float m20 = r.z, m21 = u.z, m22 = f.z;
+    float trace = m00 + m11 + m22;
+    Quat q;
+    if (trace > 0) {
+        float s = std::sqrt(trace + 1.0f) * 2;
+        q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+    } else if (m00 > m11 && m00 > m22) {
+        float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
+        q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+    } else if (m11 > m22) {
+        float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
+        q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+    } else {
+        float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
+        q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+    }
+    return q.normalized();
+}
+
+Quat Quat::operator*(const Quat& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+Vec3 Quat::rotate(Vec3 v) const {
+    Vec3 q{x, y, z};
+    Vec3 t = q.cross(v) * 2.0f;
+    return v + t * w + q.cross(t);
+}
+
+Quat Quat::normalized() const {
+    float l = std::sqrt(x * x + y * y + z * z + w * w);
+    if (l < 1e-9f) {
+        return identity();
+    }
+    return {x / l, y / l, z / l, w / l};
+}
+
+Vec3 Quat::to_euler_degrees() const {
+    // Inverse of from_euler_degrees (Y, then X, then Z).
+    Vec3 f = rotate(Vec3::forward());
+    Vec3 u = rotate(Vec3::up());
+    float pitch = std::asin(std::clamp(-f.y, -1.0f, 1.0f));
+    float yaw = std::atan2(f.x, f.z);
+    Quat unyawed = (from_axis_angle(Vec3::right(), -pitch) * from_axis_angle(Vec3::up(), -yaw));
+    Vec3 u_local = unyawed.rotate(u);
+    float roll = std::atan2(-u_local.x, u_local.y);
+    return {rad_to_deg(pitch), rad_to_deg(yaw), rad_to_deg(roll)};
+}
+
+float Quat::yaw_degrees() const {
+    Vec3 f = rotate(Vec3::forward());
+    return rad_to_deg(std::atan2(f.x, f.z));
+}
+
+}  // namespace curbside

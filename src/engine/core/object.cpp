@@ -1,0 +1,223 @@
+#include "engine/core/object.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_graph.h"
+
+namespace curbside {
+
+namespace {
+Vec3 divide(Vec3 v, Vec3 s) {
+    auto safe = [](float a, float b) { return b == 0 ? 0 : a / b; };
+    return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
+}
+}  // namespace
+
+Object::Object(SceneGraph& graph, uint64_t creation_order)
+    : graph_(graph), creation_order_(creation_order) {}
+
+Object::~Object() = default;
+
+Engine& Object::engine() const {
+    return graph_.engine();
+}
+
+void Object::set_name(std::string name) {
+    if (name == name_) {
+        return;
+    }
+    bool indexed = alive_ && active_in_hierarchy_;
+    if (indexed) {
+        SceneGraph::erase_from(graph_.active_by_name_, name_, *this);
+    }
+    name_ = std::move(name);
+    if (indexed) {
+        graph_.active_by_name_[name_].insert(this);
+    }
+}
+
+void Object::set_tag(std::string tag) {
+    if (tag == tag_) {
+        return;
+    }
+    bool indexed = alive_ && active_in_hierarchy_;
+    if (indexed) {
+        SceneGraph::erase_from(graph_.active_by_tag_, tag_, *this);
+    }
+    tag_ = std::move(tag);
+    if (indexed && !tag_.empty()) {
+        graph_.active_by_tag_[tag_].insert(this);
+    }
+}
+
+void Object::set_active(bool active) {
+    if (active == active_self_) {
+        return;
+    }
+    active_self_ = active;
+    graph_.refresh_activation(*this);
+}
+
+Object* Object::find_child(std::string_view path) const {
+    const Object* at = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Object* next = nullptr;
+        for (Object* c : at->children_) {
+            if (c->name_ == part) {
+                next = c;
+                break;
+            }
+        }
+        if (!next) {
+            return nullptr;
+        }
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Object*>(at);
+}
+
+void Object::set_parent(Object* parent, bool keep_world) {
+    if (parent == parent_ || parent == this) {
+        return;
+    }
+    for (Object* p = parent; p; p = p->parent_) {
+        if (p == this) {
+            return;  // would make a cycle
+        }
+    }
+    Vec3 world_pos = position();
+    Quat world_rot = rotation();
+    Vec3 world_scale = lossy_scale();
+    if (parent_) {
+        std::erase(parent_->children_, this);
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+    }
+    ++graph_.structure_revision_;
+    if (keep_world) {
+        set_rotation(world_rot);
+        set_position(world_pos);
+        local_scale_ = parent_ ? divide(world_scale, parent_->lossy_scale()) : world_scale;
+    }
+    bump_revision();
+    graph_.refresh_activation(*this);
+}
+
+void Object::set_local_position(Vec3 p) {
+    local_position_ = p;
+    bump_revision();
+}
+
+void Object::set_local_rotation(Quat q) {
+    local_rotation_ = q.normalized();
+    bump_revision();
+}
+
+void Object::set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    bump_revision();
+}
+
+Vec3 Object::position() const {
+    if (!parent_) {
+        return local_position_;
+    }
+    return parent_->transform_point(local_position_);
+}
+
+Vec3 Object::transform_point(Vec3 local) const {
+    return position() + rotation().rotate(local.scaled(lossy_scale()));
+}
+
+Quat Object::rotation() const {
+    return parent_ ? (parent_->rotation() * local_rotation_).normalized() : local_rotation_;
+}
+
+Vec3 Object::lossy_scale() const {
+    return parent_ ? parent_->lossy_scale().scaled(local_scale_) : local_scale_;
+}
+
+void Object::set_position(Vec3 world) {
+    if (!parent_) {
+        set_local_position(world);
+        return;
+    }
+    Vec3 rel = parent_->rotation().conjugate().rotate(world - parent_->position());
+    set_local_position(divide(rel, parent_->lossy_scale()));
+}
+
+void Object::set_rotation(Quat world) {
+    if (!parent_) {
+        set_local_rotation(world);
+        return;
+    }
+    set_local_rotation(parent_->rotation().conjugate() * world);
+}
+
+uint64_t Object::transform_revision() const {
+    uint64_t r = revision_;
+    for (const Object* p = parent_; p; p = p->parent_) {
+        r = std::max(r, p->revision_);
+    }
+    return r;
+}
+
+void Object::bump_revision() {
+    revision_ = ++graph_.revision_counter_;
+}
+
+Component* Object::get(std::string_view type_name) const {
+    for (const auto& c : components_) {
+        if (c->type().name == type_name) {
+            return c.get();
+        }
+    }
+    return nullptr;
+}
+
+void Object::attach_component(std::unique_ptr<Component> component) {
+    component->object_ = this;
+    component->creation_order_ = ++graph_.revision_counter_;
+    components_.push_back(std::move(component));
+    lookups_.clear();
+    ++graph_.structure_revision_;
+}
+
+const ComponentType* Object::component_type_of(std::type_index cpp_type) const {
+    return engine().components().find(cpp_type);
+}
+
+void Object::unregistered_type(const char* what) {
+    std::fprintf(stderr, "no component type registered for %s\n", what);
+    std::abort();
+}
+
+Component& Object::add(std::string_view type_name) {
+    const ComponentType* type = engine().components().find(type_name);
+    if (!type) {
+        unregistered_type(std::string(type_name).c_str());
+    }
+    return add(*type);
+}
+
+Component& Object::add(const ComponentType& type) {
+    auto component = type.create();
+    component->type_ = &type;
+    Component& ref = *component;
+    attach_component(std::move(component));
+    if (alive_ && active_in_hierarchy_) {
+        graph_.run_activation_hooks(ref);
+    }
+    return ref;
+}
+
+}  // namespace curbside

@@ -1,0 +1,155 @@
+// A scene object: name, tag, active flag, place in the hierarchy, transform and components.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object_ref.h"
+
+namespace curbside {
+
+class Component;
+class Engine;
+class SceneGraph;
+struct ComponentType;
+
+class Object {
+  public:
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    ~Object();
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string name);
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag);
+    bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+
+    // Active itself; active() also needs every parent to be active.
+    bool active_self() const { return active_self_; }
+    bool active() const { return active_in_hierarchy_; }
+    void set_active(bool active);
+
+    Object* parent() const { return parent_; }
+    const std::vector<Object*>& children() const { return children_; }
+    Object* child(size_t index) const {
+        return index < children_.size() ? children_[index] : nullptr;
+    }
+    // Finds a descendant by a path of names ("Body/Wheel0").
+    Object* find_child(std::string_view path) const;
+    // Reparents the object; with keep_world it stays where it stands in the world.
+    void set_parent(Object* parent, bool keep_world = true);
+
+    Vec3 local_position() const { return local_position_; }
+    Quat local_rotation() const { return local_rotation_; }
+    Vec3 local_scale() const { return local_scale_; }
+    void set_local_position(Vec3 p);
+    void set_local_rotation(Quat q);
+    void set_local_scale(Vec3 s);
+
+    Vec3 position() const;
+    Quat rotation() const;
+    // The product of the scales of the object and its parents (no shear is modelled).
+    Vec3 lossy_scale() const;
+    void set_position(Vec3 world);
+    void set_rotation(Quat world);
+    void translate(Vec3 world_delta) { set_position(position() + world_delta); }
+    Vec3 transform_point(Vec3 local) const;
+    Vec3 forward() const { return rotation().rotate(Vec3::forward()); }
+
+    // Changes whenever the object's transform or one of its parents' changes.
+    uint64_t transform_revision() const;
+
+    // The first component that is a T. Each answer is remembered until a component is
+    // added: the engine asks the same objects for the same types every frame, and a failed
+    // dynamic_cast costs a string compare of type names.
+    template <class T>
+    T* get() const {
+        const std::type_info* type = &typeid(T);
+        for (const Lookup& l : lookups_) {
+            if (l.type == type) {
+                return static_cast<T*>(l.found);
+            }
+        }
+        T* found = nullptr;
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                found = t;
+                break;
+            }
+        }
+        lookups_.push_back({type, found});
+        return found;
+    }
+    template <class T>
+    T* get_in_children() const;
+    Component* get(std::string_view type_name) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Adds a component of a registered type at run time; its creation and enable hooks run
+    // at once when the object is active, and its start hook before its first frame.
+    template <class T>
+    T& add();
+    Component& add(std::string_view type_name);
+    Component& add(const ComponentType& type);
+
+    void mark_survives_loads() { survives_loads_ = true; }
+    bool survives_loads() const { return survives_loads_; }
+    bool destroy_pending() const { return destroy_pending_; }
+
+    uint64_t creation_order() const { return creation_order_; }
+    ObjectRef ref() { return ObjectRef(this); }
+    Engine& engine() const;
+
+  private:
+    friend class SceneGraph;
+    friend class ObjectRef;
+    Object(SceneGraph& graph, uint64_t creation_order);
+
+    void attach_component(std::unique_ptr<Component> component);
+    const ComponentType* component_type_of(std::type_index cpp_type) const;
+    [[noreturn]] static void unregistered_type(const char* what);
+    void refresh_active_in_hierarchy(bool notify);
+    void bump_revision();
+
+    SceneGraph& graph_;
+    uint64_t creation_order_;
+    uint32_t slot_ = 0;
+    std::string name_;
+    std::string tag_;
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = false;
+    bool survives_loads_ = false;
+    bool destroy_pending_ = false;
+    bool alive_ = false;  // true once the graph has registered the object
+    Object* parent_ = nullptr;
+    std::vector<Object*> children_;
+    Vec3 local_position_;
+    Quat local_rotation_;
+    Vec3 local_scale_{1, 1, 1};
+    uint64_t revision_ = 0;
+    struct Lookup {
+        const std::type_info* type;
+        void* found;  // a T* for the T of `type`, or null
+    };
+    mutable std::vector<Lookup> lookups_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Shows or hides the object a field refers to; a reference to nothing, or to an object that
+// is gone, is left alone (scene data may leave an optional piece out).
+inline void set_shown(const ObjectRef& ref, bool shown) {
+    if (Object* o = ref.get()) {
+        o->set_active(shown);
+    }
+}
+
+}  // namespace curbside
+
+#include "engine/core/object_inl.h"

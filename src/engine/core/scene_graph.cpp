@@ -1,0 +1,313 @@
+#include "engine/core/scene_graph.h"
+
+#include <algorithm>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+
+namespace curbside {
+
+ObjectRef::ObjectRef(Object* object) {
+    if (object) {
+        graph_ = &object->graph_;
+        index_ = object->slot_;
+        generation_ = graph_->slots_[index_].generation;
+    }
+}
+
+Object* ObjectRef::get() const {
+    return graph_ ? graph_->resolve(index_, generation_) : nullptr;
+}
+
+SceneGraph::SceneGraph(Engine& engine) : engine_(engine) {}
+
+SceneGraph::~SceneGraph() {
+    destroy_everything();
+}
+
+Object* SceneGraph::resolve(uint32_t slot, uint32_t generation) const {
+    if (slot >= slots_.size() || slots_[slot].generation != generation) {
+        return nullptr;
+    }
+    return slots_[slot].object.get();
+}
+
+Object& SceneGraph::create_unregistered(std::string name) {
+    uint32_t slot;
+    if (!free_slots_.empty()) {
+        slot = free_slots_.back();
+        free_slots_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    auto object = std::unique_ptr<Object>(new Object(*this, next_creation_order_++));
+    object->slot_ = slot;
+    object->name_ = std::move(name);
+    Object& ref = *object;
+    slots_[slot].object = std::move(object);
+    order_.push_back(&ref);
+    return ref;
+}
+
+Object& SceneGraph::create_object(std::string name) {
+    Object& o = create_unregistered(std::move(name));
+    register_built({&o});
+    return o;
+}
+
+void SceneGraph::register_built(const std::vector<Object*>& objects) {
+    ++structure_revision_;
+    for (Object* o : objects) {
+        o->alive_ = true;
+    }
+    // Flags and indexes first, so that every creation hook finds the whole new tree.
+    std::vector<Object*> activated;
+    for (Object* o : objects) {
+        bool active = o->active_self_ && (!o->parent_ || o->parent_->active_in_hierarchy_);
+        o->active_in_hierarchy_ = active;
+        if (active) {
+            index_insert(*o);
+            activated.push_back(o);
+        }
+    }
+    for (Object* o : activated) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (o->active_in_hierarchy_ && !c.created_ && !c.destroyed_) {
+                c.created_ = true;
+                c.on_create();
+            }
+        }
+    }
+    for (Object* o : activated) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (o->active_in_hierarchy_ && c.created_ && c.enabled_ && !c.running_) {
+                run_activation_hooks(c);
+            }
+        }
+    }
+}
+
+void SceneGraph::run_activation_hooks(Component& c) {
+    if (c.destroyed_ || !c.object_->active_in_hierarchy_) {
+        return;
+    }
+    if (!c.created_) {
+        c.created_ = true;
+        c.on_create();
+    }
+    if (c.enabled_ && !c.running_ && c.object_->active_in_hierarchy_) {
+        c.running_ = true;
+        c.on_enable();
+        if (!c.started_) {
+            pending_start_.push_back(&c);
+        }
+    }
+}
+
+void SceneGraph::run_disable_hook(Component& c) {
+    if (c.running_) {
+        c.running_ = false;
+        c.on_disable();
+    }
+}
+
+void SceneGraph::refresh_activation(Object& root) {
+    ++structure_revision_;
+    if (!root.alive_) {
+        return;
+    }
+    std::vector<Object*> on;
+    std::vector<Object*> off;
+    collect_activation_changes(root, on, off);
+    // A deactivated object's sequences end with it; its delayed calls run on.
+    for (Object* o : off) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            engine_.scheduler().stop_sequences(c);
+            run_disable_hook(c);
+        }
+    }
+    for (Object* o : on) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            run_activation_hooks(*o->components_[i]);
+        }
+    }
+}
+
+void SceneGraph::collect_activation_changes(Object& o, std::vector<Object*>& on,
+                                            std::vector<Object*>& off) {
+    bool active = o.alive_ && o.active_self_ && (!o.parent_ || o.parent_->active_in_hierarchy_);
+    if (active != o.active_in_hierarchy_) {
+        o.active_in_hierarchy_ = active;
+        if (active) {
+            index_insert(o);
+            on.push_back(&o);
+        } else {
+            index_erase(o);
+            off.push_back(&o);
+        }
+    }
+    for (Object* c : o.children_) {
+        collect_activation_changes(*c, on, off);
+    }
+}
+
+void SceneGraph::index_insert(Object& o) {
+    if (!o.tag_.empty()) {
+        active_by_tag_[o.tag_].insert(&o);
+    }
+    active_by_name_[o.name_].insert(&o);
+}
+
+void SceneGraph::erase_from(Index& index, const std::string& key, Object& o) {
+    auto it = index.find(key);
+    if (it == index.end()) {
+        return;
+    }
+    it->second.erase(&o);
+    if (it->second.empty()) {
+        index.erase(it);
+    }
+}
+
+void SceneGraph::index_erase(Object& o) {
+    if (!o.tag_.empty()) {
+        erase_from(active_by_tag_, o.tag_, o);
+    }
+    erase_from(active_by_name_, o.name_, o);
+}
+
+Object* SceneGraph::find_with_tag(std::string_view tag) const {
+    auto it = active_by_tag_.find(tag);
+    return it == active_by_tag_.end() ? nullptr : *it->second.begin();
+}
+
+std::vector<Object*> SceneGraph::find_all_with_tag(std::string_view tag) const {
+    auto it = active_by_tag_.find(tag);
+    if (it == active_by_tag_.end()) {
+        return {};
+    }
+    return {it->second.begin(), it->second.end()};
+}
+
+size_t SceneGraph::count_with_tag(std::string_view tag) const {
+    auto it = active_by_tag_.find(tag);
+    return it == active_by_tag_.end() ? 0 : it->second.size();
+}
+
+Object* SceneGraph::find_named(std::string_view name) const {
+    auto it = active_by_name_.find(name);
+    return it == active_by_name_.end() ? nullptr : *it->second.begin();
+}
+
+void SceneGraph::collect_subtree(Object& o, std::vector<Object*>& out) {
+    out.push_back(&o);
+    for (Object* c : o.children_) {
+        collect_subtree(*c, out);
+    }
+}
+
+void SceneGraph::destroy_deferred(Object* object) {
+    if (!object || object->destroy_pending_) {
+        return;
+    }
+    std::vector<Object*> subtree;
+    collect_subtree(*object, subtree);
+    for (Object* o : subtree) {
+        o->destroy_pending_ = true;
+    }
+    pending_destroy_.push_back(object);
+}
+
+void SceneGraph::destroy_now(Object& root) {
+    ++structure_revision_;
+    std::vector<Object*> subtree;
+    collect_subtree(root, subtree);
+    for (Object* o : subtree) {
+        o->destroy_pending_ = true;
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            run_disable_hook(c);
+            if (c.created_ && !c.destroyed_) {
+                c.destroyed_ = true;
+                c.on_destroy();
+            }
+            c.destroyed_ = true;
+            engine_.scheduler().forget(c);
+        }
+    }
+    for (Object* o : subtree) {
+        if (o->active_in_hierarchy_) {
+            index_erase(*o);
+            o->active_in_hierarchy_ = false;
+        }
+        o->alive_ = false;
+    }
+    if (root.parent_) {
+        std::erase(root.parent_->children_, &root);
+        root.parent_ = nullptr;
+    }
+    std::erase_if(pending_start_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(order_, [](Object* o) { return !o->alive_; });
+    for (Object* o : subtree) {
+        Slot& slot = slots_[o->slot_];
+        ++slot.generation;
+        free_slots_.push_back(o->slot_);
+        slot.object.reset();
+    }
+}
+
+void SceneGraph::apply_pending_destroys() {
+    while (!pending_destroy_.empty()) {
+        auto batch = std::exchange(pending_destroy_, {});
+        std::vector<ObjectRef> refs(batch.begin(), batch.end());
+        for (ObjectRef& r : refs) {
+            if (Object* o = r.get()) {
+                destroy_now(*o);
+            }
+        }
+    }
+}
+
+void SceneGraph::destroy_all_but_survivors() {
+    std::vector<ObjectRef> doomed;
+    for (Object* o : order_) {
+        if (!o->parent_) {
+            bool survives = false;
+            std::vector<Object*> subtree;
+            collect_subtree(*o, subtree);
+            for (Object* s : subtree) {
+                survives = survives || s->survives_loads_;
+            }
+            if (!survives) {
+                doomed.emplace_back(o);
+            }
+        }
+    }
+    for (ObjectRef& r : doomed) {
+        if (Object* o = r.get()) {
+            destroy_now(*o);
+        }
+    }
+    pending_destroy_.clear();
+}
+
+void SceneGraph::destroy_everything() {
+    std::vector<ObjectRef> roots;
+    for (Object* o : order_) {
+        if (!o->parent_) {
+            roots.emplace_back(o);
+        }
+    }
+    for (ObjectRef& r : roots) {
+        if (Object* o = r.get()) {
+            destroy_now(*o);
+        }
+    }
+    pending_destroy_.clear();
+}
+
+}  // namespace curbside

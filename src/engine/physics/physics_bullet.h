@@ -1,0 +1,256 @@
+// The Bullet side of the physics world, shared by the platform's physics and vehicle .cpp
+// files only: nothing outside src/platform/*.cpp may include it.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/object_ref.h"
+#include "engine/physics/physics.h"
+
+namespace curbside {
+
+inline btVector3 to_bt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 from_bt(const btVector3& v) {
+    return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+inline btQuaternion to_bt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat from_bt(const btQuaternion& q) {
+    return Quat{static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()),
+                static_cast<float>(q.w())}
+        .normalized();
+}
+// The world pose of an object, scale left out.
+btTransform pose_of(const Object& object);
+
+// Broadphase groups: every pair needs at least one side that can move (a body, dynamic or
+// kinematic, or a trigger riding on one). Static colliders never pair with each other.
+enum CollisionGroup : int { kMobileGroup = 1, kFixedGroup = 2 };
+
+// Which record a Bullet object belongs to (its user index; the user pointer is the record).
+enum class RecordKind : int { Body = 1, Collider = 2 };
+
+struct PhysicsCollider;
+
+// A pose that code set for a kinematic body or a moved static collider, reached in even
+// parts over the physics steps left in the frame, so that Bullet sees a steady speed.
+struct KinematicMove {
+    btTransform target = btTransform::getIdentity();
+    int steps_left = 0;
+};
+
+struct PhysicsBody {
+    Rigidbody* component = nullptr;
+    uint64_t id = 0;
+    std::unique_ptr<btRigidBody> body;  // made on the first build, kept until removal
+    std::unique_ptr<btCompoundShape> shape;
+    std::vector<std::unique_ptr<btCollisionShape>> child_shapes;
+    std::vector<PhysicsCollider*> solids;               // in compound child order
+    std::vector<PhysicsCollider*> triggers;             // triggers riding on the body
+    btVector3 com_offset{0, 0, 0};                      // centre of mass in the object's axes
+    btTransform previous = btTransform::getIdentity();  // centre-of-mass pose, step before
+    btTransform current = btTransform::getIdentity();   // and at the last step
+    btVector3 step_linear{0, 0, 0};                     // velocities at the start of the last step
+    btVector3 step_angular{0, 0, 0};
+    KinematicMove move;
+    uint64_t revision = 0;   // the object's transform revision when the world last agreed
+    bool kinematic = false;  // as Bullet has it
+    bool in_world = false;
+    bool needs_rebuild = true;
+    bool settled_written = false;         // asleep and its final pose written
+    btActionInterface* action = nullptr;  // the car's raycast vehicle
+    bool action_in_world = false;
+
+    Object& object() const;
+    PhysicsCollider* collider_at(int child_index) const;
+    // The object's pose for a centre-of-mass pose, and back.
+    btTransform object_pose(const btTransform& com_pose) const;
+    btTransform com_pose(const btTransform& object_pose) const;
+};
+
+struct PhysicsCollider {
+    Collider* component = nullptr;
+    Object* object_ptr = nullptr;  // the component's object, which never changes
+    uint64_t id = 0;
+    PhysicsBody* owner = nullptr;  // the body it belongs to; null when static
+    std::unique_ptr<btCollisionShape> shape;
+    // Static solids and all triggers have a Bullet object of their own; solids of a body
+    // are children of its compound shape.
+    std::unique_ptr<btCollisionObject> own;
+    int child_index = -1;
+    btTransform local = btTransform::getIdentity();  // pose in the owner's centre-of-mass frame
+    KinematicMove move;
+    uint64_t revision = 0;
+    Vec3 built_scale{1, 1, 1};
+    bool needs_rebuild = true;
+    bool moved_by_code = false;  // a static solid that code has moved: kinematic since
+    bool in_world = false;
+
+    Object& object() const;
+    bool is_trigger() const;
+    // The object that stands for this collider's side of a contact: its body's object, or
+    // its own when static.
+    Object& owner_object() const;
+};
+
+// Finds the touching pairs after each step and delivers enter, stay and exit.
+class ContactTracker {
+  public:
+    // Scans the manifolds of the last step and delivers what changed.
+    void after_step(btDispatcher& dispatcher);
+    // Ends every pair of a collider that leaves the world, with an exit to the other side.
+    void collider_removed(const PhysicsCollider& collider);
+    void clear();
+    bool idle() const { return touching_.empty() && queue_.empty(); }
+    size_t touching_count() const { return touching_.size(); }
+
+  private:
+    struct Side {
+        uint64_t collider_id = 0;
+        ObjectRef collider_object;
+        ObjectRef owner_object;
+    };
+    enum class EventKind { CollisionEnter, CollisionExit, TriggerEnter, TriggerStay, TriggerExit };
+    struct Touch {
+        uint64_t key_a = 0, key_b = 0;  // collider ids, a < b
+        Side a, b;
+        bool trigger = false;
+        float distance = 0;  // the deepest point's signed distance
+        Vec3 point;
+        Vec3 normal;  // from b towards a
+        float speed = 0;
+        bool operator<(const Touch& o) const {
+            return key_a != o.key_a ? key_a < o.key_a : key_b < o.key_b;
+        }
+        bool same_pair(const Touch& o) const { return key_a == o.key_a && key_b == o.key_b; }
+    };
+    struct Event {
+        EventKind kind;
+        Touch touch;
+        bool to_a = true;
+        bool to_b = true;
+    };
+
+    void collect(btDispatcher& dispatcher, std::vector<Touch>& out) const;
+    void push(EventKind kind, const Touch& touch);
+    void dispatch();
+    static void deliver(EventKind kind, const Touch& touch, const Side& self, const Side& other,
+                        Vec3 normal);
+
+    std::vector<Touch> touching_;  // sorted by pair
+    std::vector<Touch> scratch_;
+    std::vector<Touch> merged_;
+    std::vector<Event> queue_;
+    std::vector<Event> later_;
+    std::vector<uint64_t> removed_;  // colliders gone during this dispatch
+    size_t next_event_ = 0;
+    bool dispatching_ = false;
+};
+
+class PhysicsWorld::Impl {
+  public:
+    explicit Impl(Engine& engine);
+    ~Impl();
+
+    Engine& engine;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btOverlapFilterCallback> pair_filter;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::vector<std::unique_ptr<PhysicsBody>> bodies;
+    std::vector<std::unique_ptr<PhysicsCollider>> colliders;
+    std::vector<PhysicsStepListener*> listeners;
+    ContactTracker contacts;
+    btVector3 gravity{0, -9.81f, 0};
+    double accumulator = 0;  // game time not yet stepped; below 0 when stepped ahead
+    double seen_game_time = 0;
+    uint64_t steps = 0;
+    uint64_t next_id = 1;
+    bool structure_dirty = false;
+
+    void add_body(Rigidbody& rb);
+    void remove_body(Rigidbody& rb);
+    void add_collider(Collider& c);
+    void remove_collider(Collider& c);
+    // Brings Bullet up to date with the scene: new and changed bodies and colliders, and
+    // objects that code has moved; `steps_left` is how many steps the frame still takes.
+    void sync(int steps_left);
+    void step(int steps_left);
+    // Writes the bodies' poses to their objects, `alpha` of the way from the step before.
+    void write_back(float alpha);
+
+    // For the vehicle: its body in Bullet (building it first), or null.
+    btRigidBody* bullet_body(Rigidbody& rb);
+    PhysicsBody* record_of(Rigidbody& rb) const { return rb.record_; }
+    // Keeps an action (the raycast vehicle) in the world while its body is dynamic.
+    void set_body_action(Rigidbody& rb, btActionInterface* action);
+    void apply_kinematic(PhysicsBody& body, bool kinematic);
+    void rebuild_if_needed(PhysicsBody& body);
+
+  private:
+    PhysicsBody* resolve_owner(const PhysicsCollider& c) const;
+    void assign_owner(PhysicsCollider& c, PhysicsBody* owner);
+    void rebuild_body(PhysicsBody& b);
+    void rebuild_collider(PhysicsCollider& c);
+    // A collider's pose in its owner's centre-of-mass frame, as the scene has it now.
+    btTransform local_pose(const PhysicsCollider& c) const;
+    void take_body_out(PhysicsBody& b);
+    void put_body_in(PhysicsBody& b);
+    void take_collider_out(PhysicsCollider& c);
+    void put_collider_in(PhysicsCollider& c);
+    void teleport(PhysicsBody& b, const btTransform& com_pose);
+    void static_moved(PhysicsCollider& c, const btTransform& pose, int steps_left);
+    void place_triggers();
+    void note_written(PhysicsBody& b);
+    void sync_action(PhysicsBody& b);
+};
+
+// The first hit of a ray. Bullet's own ray test strays by centimetres on a large box (the
+// convex cast converges relative to the shape's size), which a wheel on a 400 m road feels, so
+// boxes are hit exactly here and other shapes through Bullet.
+struct RayHit {
+    const btCollisionObject* object = nullptr;
+    int child = -1;  // the compound child that was hit, or -1
+    btScalar fraction = 1;
+    btVector3 normal{0, 1, 0};
+};
+template <class Accept>
+RayHit cast_ray(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                Accept&& accept);
+RayHit cast_ray_filtered(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                         bool (*accept)(const btCollisionObject&, const void*),
+                         const void* context);
+
+// The objects whose bounding boxes overlap a world box, and the first hit of a ray among
+// them only: one broadphase query serves a bundle of short rays.
+void objects_in_box(btCollisionWorld& world, const btVector3& low, const btVector3& high,
+                    std::vector<const btCollisionObject*>& out);
+RayHit cast_ray_among(const std::vector<const btCollisionObject*>& candidates,
+                      const btVector3& from, const btVector3& to);
+
+// Builds the Bullet shape of a collider at the given world scale.
+std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& desc, Vec3 scale);
+// The pose of a collider's shape in the world: its object's pose moved by its centre.
+btTransform collider_pose(const Collider& c);
+
+template <class Accept>
+RayHit cast_ray(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                Accept&& accept) {
+    return cast_ray_filtered(
+        world, from, to,
+        [](const btCollisionObject& o, const void* c) {
+            return (*static_cast<const std::remove_reference_t<Accept>*>(c))(o);
+        },
+        &accept);
+}
+
+}  // namespace curbside

@@ -1,0 +1,250 @@
+// Contact events: the touching pairs of each step, found in Bullet's manifolds and compared
+// with the step before, delivered to the behaviour components of both sides.
+#include <algorithm>
+
+#include "engine/core/component_dispatch.h"
+#include "engine/core/object.h"
+#include "engine/physics/physics_bullet.h"
+
+namespace curbside {
+
+namespace {
+
+// Bullet keeps manifold points for shapes that are near but apart, so a pair starts touching
+// only with a point at or below zero distance. Once touching it stays so while a point is
+// within this distance, so that a box resting on the ground does not flicker.
+constexpr btScalar kKeepDistance = 0.01f;
+
+PhysicsCollider* collider_of(const btCollisionObject* object, int child_index) {
+    switch (static_cast<RecordKind>(object->getUserIndex())) {
+        case RecordKind::Body:
+            return static_cast<PhysicsBody*>(object->getUserPointer())->collider_at(child_index);
+        case RecordKind::Collider:
+            return static_cast<PhysicsCollider*>(object->getUserPointer());
+    }
+    return nullptr;
+}
+
+// The velocity of a collider's side at a world point at the start of the step.
+btVector3 velocity_at(const PhysicsCollider& c, const btVector3& point) {
+    const PhysicsBody* b = c.owner;
+    if (!b || !b->body) {
+        return {0, 0, 0};
+    }
+    return b->step_linear + b->step_angular.cross(point - b->previous.getOrigin());
+}
+
+}  // namespace
+
+void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) const {
+    out.clear();
+    int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        int points = m->getNumContacts();
+        // A manifold holds up to four points, mostly of one pair of colliders (more only
+        // for compound bodies): keep the deepest point of each pair.
+        struct Deepest {
+            PhysicsCollider* c0;
+            PhysicsCollider* c1;
+            int point;
+        };
+        Deepest deepest[4];
+        int pairs = 0;
+        for (int j = 0; j < points; ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            if (p.getDistance() > kKeepDistance) {
+                continue;
+            }
+            PhysicsCollider* c0 = collider_of(m->getBody0(), p.m_index0);
+            PhysicsCollider* c1 = collider_of(m->getBody1(), p.m_index1);
+            if (!c0 || !c1 || c0 == c1 || (c0->owner && c0->owner == c1->owner)) {
+                continue;
+            }
+            int k = 0;
+            while (k < pairs && (deepest[k].c0 != c0 || deepest[k].c1 != c1)) {
+                ++k;
+            }
+            if (k == pairs) {
+                deepest[pairs++] = {c0, c1, j};
+            } else if (p.getDistance() < m->getContactPoint(deepest[k].point).getDistance()) {
+                deepest[k].point = j;
+            }
+        }
+        for (int k = 0; k < pairs; ++k) {
+            PhysicsCollider* c0 = deepest[k].c0;
+            PhysicsCollider* c1 = deepest[k].c1;
+            const btManifoldPoint& p = m->getContactPoint(deepest[k].point);
+            btVector3 normal = p.m_normalWorldOnB;  // from body 1 towards body 0
+            if (c0->id > c1->id) {
+                std::swap(c0, c1);
+                normal = -normal;
+            }
+            Touch t;
+            t.key_a = c0->id;
+            t.key_b = c1->id;
+            t.a = {c0->id, ObjectRef(&c0->object()), ObjectRef(&c0->owner_object())};
+            t.b = {c1->id, ObjectRef(&c1->object()), ObjectRef(&c1->owner_object())};
+            t.trigger = c0->is_trigger() || c1->is_trigger();
+            t.distance = static_cast<float>(p.getDistance());
+            btVector3 at = p.getPositionWorldOnB();
+            t.point = from_bt(at);
+            t.normal = from_bt(normal);
+            t.speed = static_cast<float>((velocity_at(*c0, at) - velocity_at(*c1, at)).length());
+            out.push_back(t);
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Touch& x, const Touch& y) {
+        return x.same_pair(y) ? x.distance < y.distance : x < y;
+    });
+    // A pair can still come from two manifolds (a compound body against another); the
+    // deepest point stands for it.
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](const Touch& x, const Touch& y) { return x.same_pair(y); }),
+              out.end());
+}
+
+void ContactTracker::after_step(btDispatcher& dispatcher) {
+    collect(dispatcher, scratch_);
+    merged_.clear();
+    std::vector<Event>& later = later_;
+    later.clear();
+    size_t i = 0, j = 0;
+    while (i < touching_.size() || j < scratch_.size()) {
+        bool old_only =
+            j == scratch_.size() || (i < touching_.size() && touching_[i] < scratch_[j]);
+        bool new_only = !old_only && (i == touching_.size() || scratch_[j] < touching_[i]);
+        if (old_only) {
+            const Touch& gone = touching_[i++];
+            push(gone.trigger ? EventKind::TriggerExit : EventKind::CollisionExit, gone);
+        } else if (new_only) {
+            const Touch& fresh = scratch_[j++];
+            if (fresh.distance > 0) {
+                continue;  // near, not touching
+            }
+            merged_.push_back(fresh);
+            later.push_back(
+                {fresh.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, fresh});
+            if (fresh.trigger) {
+                later.push_back({EventKind::TriggerStay, fresh});
+            }
+        } else {
+            Touch kept = scratch_[j++];
+            kept.speed = touching_[i++].speed;
+            merged_.push_back(kept);
+            if (kept.trigger) {
+                later.push_back({EventKind::TriggerStay, kept});
+            }
+        }
+    }
+    touching_.swap(merged_);
+    // Exits first: a ball that moves from one trigger into the next leaves before it enters.
+    queue_.insert(queue_.end(), later.begin(), later.end());
+    dispatch();
+}
+
+void ContactTracker::push(EventKind kind, const Touch& touch) {
+    queue_.push_back({kind, touch});
+}
+
+void ContactTracker::collider_removed(const PhysicsCollider& collider) {
+    uint64_t id = collider.id;
+    for (size_t k = dispatching_ ? next_event_ : 0; k < queue_.size(); ++k) {
+        Event& e = queue_[k];
+        e.to_a = e.to_a && e.touch.a.collider_id != id;
+        e.to_b = e.to_b && e.touch.b.collider_id != id;
+    }
+    if (dispatching_) {
+        removed_.push_back(id);
+    }
+    for (auto it = touching_.begin(); it != touching_.end();) {
+        if (it->key_a != id && it->key_b != id) {
+            ++it;
+            continue;
+        }
+        Event exit{it->trigger ? EventKind::TriggerExit : EventKind::CollisionExit, *it};
+        exit.to_a = it->key_a != id;
+        exit.to_b = it->key_b != id;
+        queue_.push_back(exit);
+        it = touching_.erase(it);
+    }
+}
+
+void ContactTracker::clear() {
+    touching_.clear();
+    queue_.clear();
+    removed_.clear();
+    next_event_ = 0;
+}
+
+void ContactTracker::dispatch() {
+    if (dispatching_) {
+        return;
+    }
+    dispatching_ = true;
+    while (next_event_ < queue_.size()) {
+        Event e = queue_[next_event_++];
+        const Touch& t = e.touch;
+        if (!t.a.collider_object || !t.a.owner_object || !t.b.collider_object ||
+            !t.b.owner_object) {
+            continue;  // one side has been destroyed: nobody hears of the pair again
+        }
+        auto gone = [this](uint64_t id) {
+            return std::find(removed_.begin(), removed_.end(), id) != removed_.end();
+        };
+        if (e.to_a && !gone(t.a.collider_id)) {
+            deliver(e.kind, t, t.a, t.b, t.normal);
+        }
+        if (e.to_b && !gone(t.b.collider_id)) {
+            deliver(e.kind, t, t.b, t.a, -t.normal);
+        }
+    }
+    queue_.clear();
+    removed_.clear();
+    next_event_ = 0;
+    dispatching_ = false;
+}
+
+void ContactTracker::deliver(EventKind kind, const Touch& touch, const Side& self,
+                             const Side& other, Vec3 normal) {
+    Contact contact;
+    contact.other = other.owner_object.get();
+    contact.other_collider = other.collider_object.get();
+    contact.relative_speed = touch.speed;
+    contact.point = touch.point;
+    contact.normal = normal;
+    Object* targets[2] = {self.collider_object.get(), self.owner_object.get()};
+    int count = targets[0] == targets[1] ? 1 : 2;
+    for (int k = 0; k < count; ++k) {
+        Object* target = targets[k];
+        if (!target) {
+            continue;
+        }
+        const auto& components = target->components();
+        for (size_t i = 0; i < components.size(); ++i) {
+            Component& c = *components[i];
+            if (!ComponentDispatch::receives_events(c)) {
+                continue;
+            }
+            switch (kind) {
+                case EventKind::CollisionEnter:
+                    ComponentDispatch::collision_enter(c, contact);
+                    break;
+                case EventKind::CollisionExit:
+                    ComponentDispatch::collision_exit(c, contact);
+                    break;
+                case EventKind::TriggerEnter:
+                    ComponentDispatch::trigger_enter(c, contact);
+                    break;
+                case EventKind::TriggerStay:
+                    ComponentDispatch::trigger_stay(c, contact);
+                    break;
+                case EventKind::TriggerExit:
+                    ComponentDispatch::trigger_exit(c, contact);
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace curbside

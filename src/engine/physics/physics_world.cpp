@@ -1,0 +1,695 @@
+// The Bullet world behind PhysicsWorld: building bodies and colliders from the scene,
+// following objects that code moves, the fixed step and writing poses back.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/physics/physics_bullet.h"
+
+namespace curbside {
+
+namespace {
+
+btTransform offset_by(const btVector3& v) {
+    return btTransform(btQuaternion::getIdentity(), v);
+}
+
+bool same_pose(const btTransform& a, const btTransform& b) {
+    return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
+           std::fabs(a.getRotation().dot(b.getRotation())) > 1 - 1e-6f;
+}
+
+btTransform lerp_pose(const btTransform& a, const btTransform& b, btScalar t) {
+    return btTransform(a.getRotation().slerp(b.getRotation(), t),
+                       a.getOrigin().lerp(b.getOrigin(), t));
+}
+
+// Moves a kinematic object one step of the way to where code put it.
+void advance(KinematicMove& move, btCollisionObject& object) {
+    if (move.steps_left <= 0) {
+        return;
+    }
+    if (move.steps_left == 1) {
+        object.setWorldTransform(move.target);  // the last part: no turning arc to work out
+    } else {
+        btScalar share = btScalar(1) / static_cast<btScalar>(move.steps_left);
+        object.setWorldTransform(lerp_pose(object.getWorldTransform(), move.target, share));
+    }
+    --move.steps_left;
+}
+
+// Keeps the broadphase groups, and keeps a body's own triggers from pairing with the body
+// (they share its id as user index 2; 0 is "no body").
+class PairFilter final : public btOverlapFilterCallback {
+  public:
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask)) {
+            return false;
+        }
+        int ia = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex2();
+        int ib = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex2();
+        return ia == 0 || ia != ib;
+    }
+};
+
+int mobile_mask() {
+    return kMobileGroup | kFixedGroup;
+}
+
+}  // namespace
+
+// --- Records ---------------------------------------------------------------------------------
+
+Object& PhysicsBody::object() const {
+    return component->object();
+}
+
+PhysicsCollider* PhysicsBody::collider_at(int child_index) const {
+    if (child_index >= 0 && static_cast<size_t>(child_index) < solids.size()) {
+        return solids[static_cast<size_t>(child_index)];
+    }
+    return solids.empty() ? nullptr : solids.front();
+}
+
+// A pose moved by an offset in its own axes: the product with a pure offset, without the
+// matrix product with identity (which gives the same basis, bit for bit).
+btTransform PhysicsBody::object_pose(const btTransform& com) const {
+    return btTransform(com.getBasis(), com(-com_offset));
+}
+
+btTransform PhysicsBody::com_pose(const btTransform& object_pose) const {
+    return btTransform(object_pose.getBasis(), object_pose(com_offset));
+}
+
+Object& PhysicsCollider::object() const {
+    return *object_ptr;
+}
+
+bool PhysicsCollider::is_trigger() const {
+    return component->isTrigger;
+}
+
+Object& PhysicsCollider::owner_object() const {
+    return owner ? owner->object() : object();
+}
+
+// --- The world -------------------------------------------------------------------------------
+
+PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
+    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    pair_filter = std::make_unique<PairFilter>();
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pair_filter.get());
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                      solver.get(), configuration.get());
+    world->setGravity(gravity);
+    // Static colliders keep their boxes until code moves them; updating all of them every
+    // step doubles the cost of a step in a level of 500 props.
+    world->setForceUpdateAllAabbs(false);
+    seen_game_time = engine.clock().game_time();
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (auto& c : colliders) {
+        take_collider_out(*c);
+        c->component->record_ = nullptr;
+    }
+    for (auto& b : bodies) {
+        take_body_out(*b);
+        b->component->record_ = nullptr;
+    }
+}
+
+void PhysicsWorld::simulate(float /*game_delta*/) {
+    Impl& w = *impl_;
+    // Counted from the clock's own double game time, so that 1/60 s frames meet 1/60 s steps
+    // exactly instead of drifting by a float's rounding every frame.
+    double now = w.engine.clock().game_time();
+    double delta = now - w.seen_game_time;
+    w.seen_game_time = now;
+    if (delta <= 0) {
+        return;  // time stands still: no steps, no contacts
+    }
+    w.accumulator += delta;
+    int steps = static_cast<int>(std::ceil(w.accumulator / kStepSeconds - 1e-6));
+    double after = w.accumulator - steps * kStepSeconds;
+    if (steps > kMaxStepsPerFrame) {
+        steps = kMaxStepsPerFrame;
+        after = 0;
+    }
+    for (int i = 0; i < steps; ++i) {
+        w.step(steps - i);
+    }
+    w.accumulator = after;
+    // Each step wrote its own result; a frame that ends between steps draws in between.
+    float alpha = static_cast<float>(1 + after / kStepSeconds);
+    if (steps == 0 || alpha < 0.999f) {
+        w.write_back(std::min(alpha, 1.0f));
+    }
+}
+
+void PhysicsWorld::scene_loaded() {
+    impl_->seen_game_time = impl_->engine.clock().game_time();
+    impl_->accumulator = 0;
+}
+
+void PhysicsWorld::Impl::add_body(Rigidbody& rb) {
+    auto record = std::make_unique<PhysicsBody>();
+    record->component = &rb;
+    record->id = next_id++;
+    rb.record_ = record.get();
+    bodies.push_back(std::move(record));
+    structure_dirty = true;
+}
+
+void PhysicsWorld::Impl::remove_body(Rigidbody& rb) {
+    PhysicsBody* b = rb.record_;
+    if (!b) {
+        return;
+    }
+    // Its colliders leave the world with it; they come back as static ones, or as part of a
+    // body further up, at the next step.
+    for (auto& c : colliders) {
+        if (c->owner == b) {
+            contacts.collider_removed(*c);
+            take_collider_out(*c);
+            c->owner = nullptr;
+            c->child_index = -1;
+            c->needs_rebuild = true;
+        }
+    }
+    take_body_out(*b);
+    rb.record_ = nullptr;
+    std::erase_if(bodies, [b](const auto& p) { return p.get() == b; });
+    structure_dirty = true;
+}
+
+void PhysicsWorld::Impl::add_collider(Collider& c) {
+    auto record = std::make_unique<PhysicsCollider>();
+    record->component = &c;
+    record->object_ptr = &c.object();
+    record->id = next_id++;
+    c.record_ = record.get();
+    colliders.push_back(std::move(record));
+    structure_dirty = true;
+}
+
+void PhysicsWorld::Impl::remove_collider(Collider& c) {
+    PhysicsCollider* r = c.record_;
+    if (!r) {
+        return;
+    }
+    contacts.collider_removed(*r);
+    take_collider_out(*r);
+    if (PhysicsBody* owner = r->owner) {
+        std::erase(owner->solids, r);
+        std::erase(owner->triggers, r);
+        owner->needs_rebuild = true;
+    }
+    c.record_ = nullptr;
+    std::erase_if(colliders, [r](const auto& p) { return p.get() == r; });
+    structure_dirty = true;
+}
+
+PhysicsBody* PhysicsWorld::Impl::resolve_owner(const PhysicsCollider& c) const {
+    for (Object* o = &c.object(); o; o = o->parent()) {
+        if (auto* rb = o->get<Rigidbody>(); rb && rb->record_) {
+            return rb->record_;
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::Impl::assign_owner(PhysicsCollider& c, PhysicsBody* owner) {
+    if (c.owner == owner) {
+        return;
+    }
+    contacts.collider_removed(c);
+    take_collider_out(c);
+    if (c.owner) {
+        std::erase(c.owner->solids, &c);
+        std::erase(c.owner->triggers, &c);
+        c.owner->needs_rebuild = true;
+    }
+    c.owner = owner;
+    c.child_index = -1;
+    c.needs_rebuild = true;
+    if (owner) {
+        owner->needs_rebuild = true;
+    }
+}
+
+void PhysicsWorld::Impl::sync(int steps_left) {
+    if (structure_dirty) {
+        structure_dirty = false;
+        for (auto& c : colliders) {
+            assign_owner(*c, resolve_owner(*c));
+        }
+    }
+    for (auto& bp : bodies) {
+        PhysicsBody& b = *bp;
+        uint64_t revision = b.object().transform_revision();
+        if (revision == b.revision) {
+            continue;
+        }
+        b.revision = revision;
+        if (b.body && b.in_world && !b.needs_rebuild) {
+            btTransform target = b.com_pose(pose_of(b.object()));
+            if (b.kinematic) {
+                b.move = {target, steps_left};
+            } else {
+                teleport(b, target);
+            }
+        }
+    }
+    for (auto& cp : colliders) {
+        PhysicsCollider& c = *cp;
+        uint64_t revision = c.object_ptr->transform_revision();
+        if (revision != c.revision) {
+            c.revision = revision;
+            // A move can put a collider under another body, unless it sits on its body's own
+            // object: that one is found first however the object moves, and only a body or
+            // collider coming or going (resolved above) can change it.
+            if (!c.owner || c.object_ptr != &c.owner->object()) {
+                assign_owner(c, resolve_owner(c));
+            }
+            if (!c.needs_rebuild) {
+                if (!(c.object().lossy_scale() == c.built_scale)) {
+                    c.needs_rebuild = true;
+                    if (c.owner) {
+                        c.owner->needs_rebuild = true;
+                    }
+                } else if (c.owner) {
+                    btTransform local = local_pose(c);
+                    if (!same_pose(local, c.local)) {
+                        if (c.is_trigger()) {
+                            c.local = local;
+                        } else {
+                            c.owner->needs_rebuild = true;
+                        }
+                    }
+                } else if (c.own) {
+                    static_moved(c, collider_pose(*c.component), steps_left);
+                }
+            }
+        }
+        if (c.needs_rebuild) {
+            rebuild_collider(c);
+        }
+    }
+    for (auto& b : bodies) {
+        if (b->needs_rebuild) {
+            rebuild_body(*b);
+        }
+    }
+}
+
+btTransform PhysicsWorld::Impl::local_pose(const PhysicsCollider& c) const {
+    const PhysicsBody& owner = *c.owner;
+    if (c.object_ptr == &owner.object()) {
+        // On the body's own object, whatever its pose: only the two offsets count (and a
+        // moving car is spared working its pose out twice a step).
+        return offset_by(to_bt(c.component->center.scaled(c.built_scale)) - owner.com_offset);
+    }
+    return owner.com_pose(pose_of(owner.object())).inverse() * collider_pose(*c.component);
+}
+
+void PhysicsWorld::Impl::rebuild_if_needed(PhysicsBody& b) {
+    if (structure_dirty || b.needs_rebuild) {
+        sync(1);
+    }
+}
+
+btRigidBody* PhysicsWorld::Impl::bullet_body(Rigidbody& rb) {
+    if (!rb.record_) {
+        return nullptr;
+    }
+    rebuild_if_needed(*rb.record_);
+    return rb.record_ ? rb.record_->body.get() : nullptr;
+}
+
+void PhysicsWorld::Impl::take_collider_out(PhysicsCollider& c) {
+    if (!c.own || !c.in_world) {
+        return;
+    }
+    if (auto* body = btRigidBody::upcast(c.own.get())) {
+        world->removeRigidBody(body);
+    } else {
+        world->removeCollisionObject(c.own.get());
+    }
+    c.in_world = false;
+}
+
+void PhysicsWorld::Impl::put_collider_in(PhysicsCollider& c) {
+    int group = c.owner ? kMobileGroup : kFixedGroup;
+    int mask = c.owner ? mobile_mask() : kMobileGroup;
+    if (auto* body = btRigidBody::upcast(c.own.get())) {
+        world->addRigidBody(body, group, mask);
+    } else {
+        world->addCollisionObject(c.own.get(), group, mask);
+    }
+    c.in_world = true;
+}
+
+void PhysicsWorld::Impl::rebuild_collider(PhysicsCollider& c) {
+    c.needs_rebuild = false;
+    c.built_scale = c.object().lossy_scale();
+    c.revision = c.object().transform_revision();
+    take_collider_out(c);
+    c.own.reset();
+    c.shape.reset();
+    bool trigger = c.is_trigger();
+    if (c.owner && !trigger) {
+        c.owner->needs_rebuild = true;  // a child of the body's compound shape
+        return;
+    }
+    c.shape = make_shape(c.component->shape_spec(), c.built_scale);
+    if (trigger) {
+        c.own = std::make_unique<btCollisionObject>();
+        c.own->setCollisionShape(c.shape.get());
+        int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (c.owner) {
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        }
+        c.own->setCollisionFlags(flags);
+    } else {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c.shape.get());
+        info.m_friction = c.component->friction;
+        info.m_restitution = c.component->bounciness;
+        auto body = std::make_unique<btRigidBody>(info);
+        if (c.moved_by_code) {
+            body->setCollisionFlags(
+                (body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                btCollisionObject::CF_KINEMATIC_OBJECT);
+            body->setActivationState(DISABLE_DEACTIVATION);
+        }
+        c.own = std::move(body);
+    }
+    c.own->setUserPointer(&c);
+    c.own->setUserIndex(static_cast<int>(RecordKind::Collider));
+    c.own->setUserIndex2(c.owner ? static_cast<int>(c.owner->id) : 0);
+    btTransform pose = collider_pose(*c.component);
+    if (c.owner) {
+        c.own->forceActivationState(DISABLE_DEACTIVATION);
+        c.local = c.owner->com_pose(pose_of(c.owner->object())).inverse() * pose;
+    }
+    c.own->setWorldTransform(pose);
+    c.own->setInterpolationWorldTransform(pose);
+    put_collider_in(c);
+}
+
+void PhysicsWorld::Impl::take_body_out(PhysicsBody& b) {
+    if (!b.in_world) {
+        return;
+    }
+    if (b.action_in_world) {
+        world->removeAction(b.action);
+        b.action_in_world = false;
+    }
+    world->removeRigidBody(b.body.get());
+    b.in_world = false;
+}
+
+void PhysicsWorld::Impl::put_body_in(PhysicsBody& b) {
+    world->addRigidBody(b.body.get(), kMobileGroup, mobile_mask());
+    b.in_world = true;
+    const Rigidbody& rb = *b.component;
+    b.body->setGravity(rb.useGravity && !b.kinematic ? gravity : btVector3(0, 0, 0));
+    sync_action(b);
+}
+
+void PhysicsWorld::Impl::sync_action(PhysicsBody& b) {
+    bool wanted = b.action && b.in_world && !b.kinematic;
+    if (wanted && !b.action_in_world) {
+        world->addAction(b.action);
+    } else if (!wanted && b.action_in_world) {
+        world->removeAction(b.action);
+    }
+    b.action_in_world = wanted;
+}
+
+void PhysicsWorld::Impl::set_body_action(Rigidbody& rb, btActionInterface* action) {
+    PhysicsBody* b = rb.record_;
+    if (!b || b->action == action) {
+        return;
+    }
+    if (b->action_in_world) {
+        world->removeAction(b->action);
+        b->action_in_world = false;
+    }
+    b->action = action;
+    sync_action(*b);
+}
+
+void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {
+    b.needs_rebuild = false;
+    Object& object = b.object();
+    const Rigidbody& rb = *b.component;
+    b.revision = object.transform_revision();
+    b.solids.clear();
+    b.triggers.clear();
+    for (auto& c : colliders) {
+        if (c->owner == &b) {
+            (c->is_trigger() ? b.triggers : b.solids).push_back(c.get());
+        }
+    }
+    b.com_offset = to_bt(rb.centerOfMass);
+    btTransform com = b.com_pose(pose_of(object));
+    btTransform to_local = com.inverse();
+
+    btVector3 linear(0, 0, 0), angular(0, 0, 0);
+    if (b.body) {
+        linear = b.body->getLinearVelocity();
+        angular = b.body->getAngularVelocity();
+    }
+    take_body_out(b);
+    for (PhysicsCollider* t : b.triggers) {
+        t->local = to_local * collider_pose(*t->component);
+    }
+    if (b.solids.empty()) {
+        b.body.reset();
+        b.shape.reset();
+        b.child_shapes.clear();
+        return;  // nothing to collide with: the object stays where code puts it
+    }
+
+    auto compound = std::make_unique<btCompoundShape>();
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    for (size_t i = 0; i < b.solids.size(); ++i) {
+        PhysicsCollider& c = *b.solids[i];
+        c.built_scale = c.object().lossy_scale();
+        c.revision = c.object().transform_revision();
+        c.needs_rebuild = false;
+        c.child_index = static_cast<int>(i);
+        c.local = to_local * collider_pose(*c.component);
+        auto shape = make_shape(c.component->shape_spec(), c.built_scale);
+        compound->addChildShape(c.local, shape.get());
+        shapes.push_back(std::move(shape));
+    }
+
+    bool kinematic = rb.isKinematic;
+    btScalar mass = kinematic ? 0 : std::max(rb.mass, 1e-3f);
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic) {
+        compound->calculateLocalInertia(mass, inertia);
+    }
+    if (!b.body) {
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
+        b.body = std::make_unique<btRigidBody>(info);
+    } else {
+        b.body->setCollisionShape(compound.get());
+        b.body->setMassProps(mass, inertia);
+        b.body->updateInertiaTensor();
+    }
+    b.shape = std::move(compound);
+    b.child_shapes = std::move(shapes);
+    b.kinematic = kinematic;
+
+    btRigidBody& body = *b.body;
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    body.setCollisionFlags(kinematic ? flags | btCollisionObject::CF_KINEMATIC_OBJECT : flags);
+    body.setDamping(std::clamp(rb.drag, 0.0f, 1.0f), std::clamp(rb.angularDrag, 0.0f, 1.0f));
+    body.setFlags(rb.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    const Collider& first = *b.solids.front()->component;
+    body.setFriction(first.friction);
+    body.setRestitution(first.bounciness);
+    body.setUserPointer(&b);
+    body.setUserIndex(static_cast<int>(RecordKind::Body));
+    body.setUserIndex2(static_cast<int>(b.id));
+    body.setWorldTransform(com);
+    body.setInterpolationWorldTransform(com);
+    body.setLinearVelocity(kinematic ? btVector3(0, 0, 0) : linear);
+    body.setAngularVelocity(kinematic ? btVector3(0, 0, 0) : angular);
+    body.forceActivationState(kinematic || rb.never_sleeps() ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    body.setDeactivationTime(0);
+    b.previous = b.current = com;
+    b.move.steps_left = 0;
+    b.settled_written = false;
+    put_body_in(b);
+}
+
+void PhysicsWorld::Impl::apply_kinematic(PhysicsBody& b, bool kinematic) {
+    if (!b.body || !b.in_world || b.needs_rebuild || structure_dirty) {
+        b.needs_rebuild = true;  // built with the new setting at the next step
+        return;
+    }
+    if (kinematic == b.kinematic) {
+        return;
+    }
+    // Bullet changes a body between kinematic and dynamic only out of the world.
+    take_body_out(b);
+    btRigidBody& body = *b.body;
+    btTransform pose = b.com_pose(pose_of(b.object()));  // where it is seen to stand
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (kinematic) {
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        const Rigidbody& rb = *b.component;
+        btScalar mass = std::max(rb.mass, 1e-3f);
+        btVector3 inertia(0, 0, 0);
+        b.shape->calculateLocalInertia(mass, inertia);
+        body.setMassProps(mass, inertia);
+        body.setCollisionFlags(flags);
+        body.forceActivationState(rb.never_sleeps() ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        body.setDeactivationTime(0);
+    }
+    body.updateInertiaTensor();
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.clearForces();
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    b.kinematic = kinematic;
+    b.previous = b.current = pose;
+    b.move.steps_left = 0;
+    b.settled_written = false;
+    b.revision = b.object().transform_revision();
+    put_body_in(b);
+}
+
+void PhysicsWorld::Impl::teleport(PhysicsBody& b, const btTransform& com) {
+    btRigidBody& body = *b.body;
+    body.setWorldTransform(com);
+    body.setInterpolationWorldTransform(com);
+    body.activate(true);
+    b.previous = b.current = com;
+    b.settled_written = false;
+    if (b.in_world) {
+        world->updateSingleAabb(&body);
+    }
+}
+
+void PhysicsWorld::Impl::static_moved(PhysicsCollider& c, const btTransform& pose, int steps_left) {
+    if (c.is_trigger()) {
+        c.own->setWorldTransform(pose);
+        if (c.in_world) {
+            world->updateSingleAabb(c.own.get());
+        }
+        return;
+    }
+    if (!c.moved_by_code) {
+        // From now on a kinematic body, so that Bullet gives it a speed and what it meets is
+        // pushed along (a lift carries the car, a barrier comes down on it).
+        c.moved_by_code = true;
+        take_collider_out(c);
+        c.own->setCollisionFlags(
+            (c.own->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+            btCollisionObject::CF_KINEMATIC_OBJECT);
+        c.own->forceActivationState(DISABLE_DEACTIVATION);
+        c.own->setInterpolationWorldTransform(c.own->getWorldTransform());
+        put_collider_in(c);
+    }
+    c.move = {pose, steps_left};
+}
+
+void PhysicsWorld::Impl::step(int steps_left) {
+    sync(steps_left);
+    // By index: a listener may add or remove listeners.
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        listeners[i]->before_physics_step(static_cast<float>(kStepSeconds));
+    }
+    for (auto& bp : bodies) {
+        PhysicsBody& b = *bp;
+        if (!b.body || !b.in_world) {
+            continue;
+        }
+        if (b.kinematic) {
+            advance(b.move, *b.body);
+        } else {
+            b.previous = b.current;
+        }
+        b.step_linear = b.body->getLinearVelocity();
+        b.step_angular = b.body->getAngularVelocity();
+    }
+    for (auto& c : colliders) {
+        if (c->moved_by_code && c->move.steps_left > 0) {
+            advance(c->move, *c->own);
+        }
+    }
+    world->stepSimulation(static_cast<btScalar>(kStepSeconds), 0,
+                          static_cast<btScalar>(kStepSeconds));
+    ++steps;
+    for (auto& b : bodies) {
+        if (b->body && b->in_world && !b->kinematic) {
+            b->current = b->body->getWorldTransform();
+        }
+    }
+    write_back(1.0f);
+    place_triggers();
+    contacts.after_step(*dispatcher);
+}
+
+void PhysicsWorld::Impl::place_triggers() {
+    for (auto& b : bodies) {
+        for (PhysicsCollider* t : b->triggers) {
+            if (!t->own) {
+                continue;
+            }
+            t->own->setWorldTransform(b->body ? b->body->getWorldTransform() * t->local
+                                              : collider_pose(*t->component));
+        }
+    }
+}
+
+void PhysicsWorld::Impl::write_back(float alpha) {
+    for (auto& bp : bodies) {
+        PhysicsBody& b = *bp;
+        if (!b.body || !b.in_world || b.kinematic) {
+            continue;
+        }
+        if (!b.body->isActive()) {
+            if (b.settled_written) {
+                continue;
+            }
+            b.settled_written = true;
+        } else {
+            b.settled_written = false;
+        }
+        btTransform com = alpha >= 1 ? b.current : lerp_pose(b.previous, b.current, alpha);
+        btTransform pose = b.object_pose(com);
+        Object& object = b.object();
+        object.set_rotation(from_bt(pose.getRotation()));
+        object.set_position(from_bt(pose.getOrigin()));
+        note_written(b);
+    }
+}
+
+void PhysicsWorld::Impl::note_written(PhysicsBody& b) {
+    b.revision = b.object().transform_revision();
+    for (PhysicsCollider* c : b.solids) {
+        c->revision = c->object().transform_revision();
+    }
+    for (PhysicsCollider* c : b.triggers) {
+        c->revision = c->object().transform_revision();
+    }
+}
+
+}  // namespace curbside

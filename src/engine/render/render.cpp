@@ -1,0 +1,406 @@
+#include "engine/render/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/component_registry.h"
+#include "engine/core/object.h"
+
+namespace curbside {
+
+namespace {
+
+constexpr std::pair<std::string_view, MeshKind> kMeshNames[] = {
+    {"box", MeshKind::Box},   {"cube", MeshKind::Box},      {"cylinder", MeshKind::Cylinder},
+    {"cone", MeshKind::Cone}, {"sphere", MeshKind::Sphere}, {"plane", MeshKind::Plane},
+};
+
+template <class T>
+void erase_one(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end()) {
+        list.erase(it);
+    }
+}
+
+template <class T>
+void add_once(std::vector<T*>& list, T* item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) {
+        list.push_back(item);
+    }
+}
+
+// The first active (and enabled) one, in creation order of the objects.
+template <class T>
+T* first_running(const std::vector<T*>& list) {
+    T* best = nullptr;
+    for (T* c : list) {
+        if (c->active_and_enabled() &&
+            (!best || c->object().creation_order() < best->object().creation_order())) {
+            best = c;
+        }
+    }
+    return best;
+}
+
+Color parse_colour(const nlohmann::json& j, const std::string& where) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+            s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+            auto hex = [&](size_t at) {
+                return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+            };
+            return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+        }
+    } else if (j.is_array() && (j.size() == 3 || j.size() == 4) &&
+               std::all_of(j.begin(), j.end(), [](const auto& v) { return v.is_number(); })) {
+        return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
+                j.size() == 4 ? j[3].get<float>() : 1.0f};
+    }
+    throw std::runtime_error(where + ": expected a colour [r, g, b] or \"#rrggbb\"");
+}
+
+}  // namespace
+
+std::optional<MeshKind> mesh_kind_from_name(std::string_view name) {
+    for (auto [n, k] : kMeshNames) {
+        if (n == name) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
+// --- MeshRenderer ---------------------------------------------------------------------------
+
+void MeshRenderer::resolve() {
+    if (resolved_) {
+        return;
+    }
+    resolved_ = true;
+    if (auto k = mesh_kind_from_name(mesh)) {
+        kind_ = *k;
+    } else {
+        log("MeshRenderer on " + object().name() + ": no mesh named '" + mesh +
+            "', drawn as a box");
+    }
+    if (material.empty()) {
+        material_ = std::make_shared<Material>(Material{"", initial_color});
+        own_copy_ = true;
+    } else {
+        material_ = engine().subsystem<RenderWorld>().shared_material(material, initial_color);
+    }
+}
+
+void MeshRenderer::on_create() {
+    resolve();
+}
+
+void MeshRenderer::on_enable() {
+    resolve();
+    engine().subsystem<RenderWorld>().add(*this);
+}
+
+void MeshRenderer::on_disable() {
+    engine().subsystem<RenderWorld>().remove(*this);
+}
+
+void MeshRenderer::on_destroy() {
+    engine().subsystem<RenderWorld>().remove(*this);
+}
+
+Color MeshRenderer::color() const {
+    return material_ ? material_->color : initial_color;
+}
+
+void MeshRenderer::set_color(Color c) {
+    resolve();
+    if (!own_copy_) {
+        material_ = std::make_shared<Material>(*material_);
+        material_->name += " (instance)";
+        own_copy_ = true;
+    }
+    material_->color = c;
+}
+
+// --- Sky, Light, Camera ---------------------------------------------------------------------
+
+bool Sky::set_material(std::string_view name) {
+    std::optional<SkyGradient> g = engine().subsystem<RenderWorld>().named_sky(name);
+    if (!g) {
+        log("Sky: no sky named '" + std::string(name) + "'");
+        return false;
+    }
+    material = std::string(name);
+    top = g->top;
+    horizon = g->horizon;
+    bottom = g->bottom;
+    return true;
+}
+
+void Sky::on_create() {
+    if (!material.empty()) {
+        set_material(std::string(material));
+    }
+}
+
+void Sky::on_enable() {
+    engine().subsystem<RenderWorld>().add(*this);
+}
+
+void Sky::on_disable() {
+    engine().subsystem<RenderWorld>().remove(*this);
+}
+
+void Light::on_enable() {
+    engine().subsystem<RenderWorld>().add(*this);
+}
+
+void Light::on_disable() {
+    engine().subsystem<RenderWorld>().remove(*this);
+}
+
+void Camera::on_enable() {
+    engine().subsystem<RenderWorld>().add(*this);
+}
+
+void Camera::on_disable() {
+    engine().subsystem<RenderWorld>().remove(*this);
+}
+
+bool set_scene_sky(Engine& engine, std::string_view name) {
+    RenderWorld& world = engine.subsystem<RenderWorld>();
+    if (!world.named_sky(name)) {
+        engine.log().write("sky: no sky named '" + std::string(name) + "'");
+        return false;
+    }
+    Sky* sky = world.scene_sky();
+    if (!sky) {
+        sky = &engine.scene().create_object("Sky").add<Sky>();
+    }
+    return sky->set_material(name);
+}
+
+// --- ChaseCamera ----------------------------------------------------------------------------
+
+void ChaseCamera::ToggleView() {
+    topView = !topView;
+    placed_ = false;
+}
+
+void ChaseCamera::on_update() {
+    if (engine().input().pressed("c")) {
+        ToggleView();
+    }
+    Object* car = find_with_tag(target);
+    if (!car) {
+        return;
+    }
+    Vec3 forward = car->forward();
+    forward.y = 0;
+    forward = forward.length() > 1e-4f ? forward.normalized() : Vec3::forward();
+    Vec3 focus = car->position();
+    Vec3 wanted;
+    Quat facing;
+    if (topView) {
+        wanted = focus + Vec3::up() * topHeight;
+        facing = Quat::look_rotation(-Vec3::up(), forward);
+    } else {
+        wanted = focus - forward * distance + Vec3::up() * height;
+        facing = Quat::look_rotation(focus + Vec3::up() * lookHeight - wanted);
+    }
+    // Real time, so that the view also follows a toggle while the game is paused.
+    float dt = engine().clock().real_delta_time();
+    Vec3 at = wanted;
+    if (placed_) {
+        float k = 1 - std::exp(-followSpeed * dt);
+        at = object().position() + (wanted - object().position()) * k;
+        if (!topView) {
+            facing = Quat::look_rotation(focus + Vec3::up() * lookHeight - at);
+        }
+    }
+    placed_ = true;
+    object().set_position(at);
+    object().set_rotation(facing);
+}
+
+// --- RenderWorld ----------------------------------------------------------------------------
+
+RenderWorld::RenderWorld(Engine& engine) : engine_(engine) {}
+
+RenderWorld::~RenderWorld() = default;
+
+void RenderWorld::load_definitions() {
+    if (definitions_loaded_) {
+        return;
+    }
+    definitions_loaded_ = true;
+    std::filesystem::path file = engine_.assets_dir() / "materials.json";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return;  // no shared definitions: named materials take their first renderer's colour
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        nlohmann::json doc = nlohmann::json::parse(text.str());
+        if (!doc.is_object() || doc.value("format", 0) != 1) {
+            throw std::runtime_error("expected {\"format\": 1, ...}");
+        }
+        for (const auto& [key, value] : doc.items()) {
+            if (key == "format") {
+                continue;
+            }
+            if (!value.is_object()) {
+                throw std::runtime_error("\"" + key + "\" must be an object");
+            }
+            if (key == "materials") {
+                for (const auto& [name, m] : value.items()) {
+                    if (!m.is_object() || !m.contains("color") || m.size() != 1) {
+                        throw std::runtime_error("material '" + name +
+                                                 "': expected {\"color\": ...}");
+                    }
+                    defined_materials_.emplace_back(
+                        name, parse_colour(m["color"], "material '" + name + "'"));
+                }
+            } else if (key == "skies") {
+                for (const auto& [name, sj] : value.items()) {
+                    std::string where = "sky '" + name + "'";
+                    if (!sj.is_object()) {
+                        throw std::runtime_error(where + ": expected an object");
+                    }
+                    SkyGradient g;
+                    for (const auto& [part, c] : sj.items()) {
+                        if (part == "top") {
+                            g.top = parse_colour(c, where + ".top");
+                        } else if (part == "horizon") {
+                            g.horizon = parse_colour(c, where + ".horizon");
+                        } else if (part == "bottom") {
+                            g.bottom = parse_colour(c, where + ".bottom");
+                        } else {
+                            throw std::runtime_error(where + ": unknown key '" + part + "'");
+                        }
+                    }
+                    defined_skies_.emplace_back(name, g);
+                }
+            } else {
+                throw std::runtime_error("unknown key '" + key + "'");
+            }
+        }
+    } catch (const std::exception& e) {
+        defined_materials_.clear();
+        defined_skies_.clear();
+        engine_.log().write(file.string() + ": " + e.what());
+    }
+}
+
+std::shared_ptr<Material> RenderWorld::shared_material(std::string_view name, Color first_color) {
+    load_definitions();
+    std::erase_if(shared_, [](const std::weak_ptr<Material>& w) { return w.expired(); });
+    for (const std::weak_ptr<Material>& w : shared_) {
+        auto m = w.lock();
+        if (m->name == name) {
+            return m;
+        }
+    }
+    Color c = first_color;
+    for (const auto& [n, defined] : defined_materials_) {
+        if (n == name) {
+            c = defined;
+        }
+    }
+    auto m = std::make_shared<Material>(Material{std::string(name), c});
+    shared_.push_back(m);
+    return m;
+}
+
+std::optional<SkyGradient> RenderWorld::named_sky(std::string_view name) {
+    load_definitions();
+    for (const auto& [n, g] : defined_skies_) {
+        if (n == name) {
+            return g;
+        }
+    }
+    return std::nullopt;
+}
+
+SkyGradient RenderWorld::sky() const {
+    const Sky* s = scene_sky();
+    return s ? s->gradient() : SkyGradient{};
+}
+
+Sky* RenderWorld::scene_sky() const {
+    return first_running(skies_);
+}
+
+const Light* RenderWorld::light() const {
+    return first_running(lights_);
+}
+
+const Camera* RenderWorld::camera() const {
+    return first_running(cameras_);
+}
+
+void RenderWorld::add(MeshRenderer& r) {
+    add_once(renderers_, &r);
+}
+void RenderWorld::remove(MeshRenderer& r) {
+    erase_one(renderers_, &r);
+}
+void RenderWorld::add(Light& l) {
+    add_once(lights_, &l);
+}
+void RenderWorld::remove(Light& l) {
+    erase_one(lights_, &l);
+}
+void RenderWorld::add(Camera& c) {
+    add_once(cameras_, &c);
+}
+void RenderWorld::remove(Camera& c) {
+    erase_one(cameras_, &c);
+}
+void RenderWorld::add(Sky& s) {
+    add_once(skies_, &s);
+}
+void RenderWorld::remove(Sky& s) {
+    erase_one(skies_, &s);
+}
+
+void register_render_components(ComponentRegistry& registry) {
+    registry.add<MeshRenderer>("MeshRenderer")
+        .field("mesh", &MeshRenderer::mesh)
+        .field("material", &MeshRenderer::material)
+        .field("color", &MeshRenderer::initial_color)
+        .field("castShadows", &MeshRenderer::castShadows)
+        .field("decal", &MeshRenderer::decal);
+    registry.add<Sky>("Sky")
+        .field("material", &Sky::material)
+        .field("top", &Sky::top)
+        .field("horizon", &Sky::horizon)
+        .field("bottom", &Sky::bottom);
+    registry.add<Light>("Light")
+        .field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("ambient", &Light::ambient)
+        .field("shadows", &Light::shadows);
+    registry.add<Camera>("Camera")
+        .field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip);
+    registry.add<ChaseCamera>("ChaseCamera")
+        .field("target", &ChaseCamera::target)
+        .field("distance", &ChaseCamera::distance)
+        .field("height", &ChaseCamera::height)
+        .field("lookHeight", &ChaseCamera::lookHeight)
+        .field("topHeight", &ChaseCamera::topHeight)
+        .field("followSpeed", &ChaseCamera::followSpeed)
+        .field("topView", &ChaseCamera::topView)
+        .operation("ToggleView", &ChaseCamera::ToggleView);
+}
+
+}  // namespace curbside

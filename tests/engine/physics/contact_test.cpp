@@ -1,0 +1,187 @@
+// Contact events: enter, stay and exit for triggers, enter and exit for collisions, heard on
+// both sides, with child colliders reporting themselves, and pairs that end when a side goes.
+#include <gtest/gtest.h>
+
+#include "engine/physics/physics_fixture.h"
+
+namespace curbside::test {
+namespace {
+
+std::string scene(const std::string& objects) {
+    return std::string(R"({"format": 1, "objects": [)") + kGround + "," + objects + "]}";
+}
+
+constexpr const char* kZone = R"(
+    {"name": "Zone", "position": [0, 3, 0],
+     "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [4, 1, 4]}},
+                    {"type": "ContactLog", "fields": {"label": "zone"}}]})";
+
+TEST_F(PhysicsTest, ABallFallingThroughATriggerEntersOnceStaysAndLeavesOnce) {
+    t.load_inline(scene(std::string(kZone) + R"(,
+        {"name": "Ball", "position": [0, 6, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "fields": {"radius": 0.2}},
+                        {"type": "ContactLog", "fields": {"label": "ball"}}]})"));
+    std::vector<std::string> zone;
+    std::vector<std::string> all;
+    int stays_while_inside = 0;
+    for (int frame = 0; frame < 180; ++frame) {
+        t.frames(1);
+        for (const std::string& e : t.journal().take()) {
+            all.push_back(e);
+            if (e == "zone:trigger_stay:Ball/Ball") {
+                // Contacts are found at the start of a step, so allow a step's fall.
+                float y = named("Ball").position().y;
+                stays_while_inside += (y > 2.1f && y < 3.7f) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(count(all, "zone:trigger_enter:Ball/Ball"), 1);
+    EXPECT_EQ(count(all, "zone:trigger_exit:Ball/Ball"), 1);
+    EXPECT_EQ(count(all, "ball:trigger_enter:Zone/Zone"), 1) << "both sides hear";
+    EXPECT_EQ(count(all, "ball:trigger_exit:Zone/Zone"), 1);
+    long stays = count(all, "zone:trigger_stay:Ball/Ball");
+    EXPECT_GE(stays, 3);
+    EXPECT_EQ(stays, stays_while_inside) << "stays only while the ball is inside";
+    auto first = [&](const std::string& e) {
+        return std::find(all.begin(), all.end(), e) - all.begin();
+    };
+    EXPECT_LT(first("zone:trigger_enter:Ball/Ball"), first("zone:trigger_stay:Ball/Ball"));
+    EXPECT_LT(first("zone:trigger_stay:Ball/Ball"), first("zone:trigger_exit:Ball/Ball"));
+    EXPECT_EQ(count(all, "ball:enter:Ground/Ground"), 1) << "then it lands";
+    EXPECT_NEAR(named("Ball").position().y, 0.2f, 0.02f) << "the trigger never pushed it";
+}
+
+TEST_F(PhysicsTest, TwoBodiesHearEnterAndExitOnBothSides) {
+    t.load_inline(scene(R"(
+        {"name": "Lower", "position": [0, 0.5, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"},
+                        {"type": "ContactLog", "fields": {"label": "lower"}}]},
+        {"name": "Upper", "position": [0, 2.5, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"},
+                        {"type": "ContactLog", "fields": {"label": "upper"}}]})"));
+    t.seconds(2);
+    auto events = t.journal().take();
+    EXPECT_EQ(count(events, "lower:enter:Upper/Upper"), 1);
+    EXPECT_EQ(count(events, "upper:enter:Lower/Lower"), 1);
+    EXPECT_EQ(count(events, "lower:enter:Ground/Ground"), 1);
+    EXPECT_EQ(count(events, "ground:enter:Lower/Lower"), 1);
+    EXPECT_EQ(count(events, "lower:exit:Upper/Upper"), 0) << "resting is not leaving";
+    EXPECT_EQ(count(events, "ground:enter:Upper/Upper"), 0);
+
+    named("Upper").get<Rigidbody>()->set_velocity({0, 6, 0});
+    t.seconds(0.5);
+    events = t.journal().take();
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"lower:exit:Upper/Upper", "upper:exit:Lower/Lower"}));
+}
+
+TEST_F(PhysicsTest, AChildColliderTaggedOnItsOwnIsReportedAsItself) {
+    t.load_inline(scene(std::string(kZone) + R"(,
+        {"name": "Car", "tag": "Player", "position": [0, 6, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "ContactLog", "fields": {"label": "car"}}],
+         "children": [
+            {"name": "Chassis", "tag": "Chassis",
+             "components": [{"type": "BoxCollider", "fields": {"size": [1, 0.5, 2]}},
+                            {"type": "ContactLog", "fields": {"label": "chassis"}}]},
+            {"name": "Roof", "position": [0, 0.5, 0],
+             "components": [{"type": "BoxCollider", "fields": {"size": [0.8, 0.5, 1]}}]}]})"));
+    t.seconds(1.2);
+    auto events = t.journal().take();
+    EXPECT_EQ(count(events, "zone:trigger_enter:Car/Chassis"), 1);
+    EXPECT_EQ(count(events, "zone:trigger_enter:Car/Roof"), 1);
+    EXPECT_EQ(count(events, "chassis:trigger_enter:Zone/Zone"), 1) << "the collider's object hears";
+    EXPECT_EQ(count(events, "car:trigger_enter:Zone/Zone"), 2)
+        << "so does the body's, per collider";
+    EXPECT_EQ(count(events, "ground:enter:Car/Chassis"), 1);
+    EXPECT_EQ(count(events, "ground:enter:Car/Roof"), 0);
+}
+
+TEST_F(PhysicsTest, ATriggerRidingOnABodyMovesWithIt) {
+    t.load_inline(scene(R"(
+        {"name": "Marker", "position": [0, 0.5, 6],
+         "components": [{"type": "BoxCollider", "fields": {"size": [2, 1, 1]}},
+                        {"type": "ContactLog", "fields": {"label": "marker"}}]},
+        {"name": "Cart", "position": [0, 0.5, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "BoxCollider", "fields": {"friction": 0}}],
+         "children": [{"name": "Nose", "position": [0, 0, 1.5],
+             "components": [{"type": "SphereCollider", "fields": {"isTrigger": true, "radius": 0.4}},
+                            {"type": "ContactLog", "fields": {"label": "nose"}}]}]})"));
+    t.seconds(0.5);
+    t.journal().take();
+    named("Cart").get<Rigidbody>()->set_velocity({0, 0, 3});
+    t.seconds(1.5);
+    auto events = t.journal().take();
+    EXPECT_EQ(count(events, "marker:trigger_enter:Cart/Nose"), 1);
+    EXPECT_EQ(count(events, "nose:trigger_enter:Marker/Marker"), 1);
+    EXPECT_EQ(count(events, "nose:trigger_enter:Cart/Cart"), 0) << "never with its own body";
+}
+
+TEST_F(PhysicsTest, APairEndsWhenOneSideGoesAway) {
+    t.load_inline(scene(std::string(R"(
+        {"name": "Zone", "position": [0, 0.5, 0],
+         "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [4, 1, 4]}},
+                        {"type": "ContactLog", "fields": {"label": "zone"}}]},
+        {"name": "Ball", "position": [0, 0.3, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "fields": {"radius": 0.3}},
+                        {"type": "ContactLog", "fields": {"label": "ball"}}]},
+        {"name": "Cube", "position": [1, 0.3, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "fields": {"radius": 0.3}},
+                        {"type": "ContactLog", "fields": {"label": "cube"}}]})")));
+    t.seconds(0.5);
+    t.journal().take();
+
+    // Deactivated: the zone hears the exit; the ball, switched off, hears nothing.
+    named("Ball").set_active(false);
+    t.frames(1);
+    auto events = t.journal().take();
+    EXPECT_EQ(count(events, "zone:trigger_exit:Ball/Ball"), 1);
+    EXPECT_EQ(count(events, "zone:trigger_stay:Ball/Ball"), 0);
+    EXPECT_EQ(count(events, "ground:exit:Ball/Ball"), 1);
+    EXPECT_EQ(count(events, "zone:trigger_stay:Cube/Cube"), 1);
+    for (const std::string& e : events) {
+        EXPECT_NE(e.rfind("ball:", 0), 0u) << e;
+    }
+
+    // Back again: a fresh enter. (An inactive object is not found by name.)
+    for (Object* o : t.scene().objects()) {
+        if (o->name() == "Ball") {
+            o->set_active(true);
+        }
+    }
+    t.frames(1);
+    events = t.journal().take();
+    EXPECT_EQ(count(events, "zone:trigger_enter:Ball/Ball"), 1);
+
+    // Destroyed at the end of this frame: it is gone before the exit would go out, so nobody
+    // hears of it again.
+    t.scene().destroy_deferred(&named("Cube"));
+    t.frames(1);
+    EXPECT_EQ(count(t.journal().take(), "zone:trigger_stay:Cube/Cube"), 1) << "still there";
+    t.frames(2);
+    events = t.journal().take();
+    EXPECT_EQ(count(events, "zone:trigger_exit:Cube/Cube"), 0);
+    EXPECT_EQ(count(events, "zone:trigger_stay:Cube/Cube"), 0);
+    EXPECT_EQ(count(events, "zone:trigger_stay:Ball/Ball"), 2);
+}
+
+// Switches its own object off when the car's collider touches it, as a boarding passenger does.
+class VanishOnContact : public Component {
+  protected:
+    void on_collision_enter(const Contact&) override { object().set_active(false); }
+};
+
+TEST_F(PhysicsTest, ASideThatLeavesDuringItsOwnEnterLeavesTheOtherAnExit) {
+    t.engine().components().add<VanishOnContact>("VanishOnContact");
+    t.load_inline(scene(R"(
+        {"name": "Box", "position": [0, 3, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}, {"type": "VanishOnContact"},
+                        {"type": "ContactLog", "fields": {"label": "box"}}]})"));
+    t.seconds(2);
+    auto events = t.journal().take();
+    EXPECT_EQ(count(events, "ground:enter:Box/Box"), 1);
+    EXPECT_EQ(count(events, "ground:exit:Box/Box"), 1);
+    EXPECT_EQ(count(events, "box:enter:Ground/Ground"), 0) << "switched off before its turn";
+}
+
+}  // namespace
+}  // namespace curbside::test

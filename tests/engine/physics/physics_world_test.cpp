@@ -1,0 +1,200 @@
+// The physics world: bodies come to rest where they should, compound bodies move as one,
+// objects moved by code move their bodies, the kinematic switch freezes, and a time scale of 0
+// stops everything.
+#include <gtest/gtest.h>
+
+#include "engine/physics/physics_fixture.h"
+
+namespace curbside::test {
+namespace {
+
+std::string scene(const std::string& objects) {
+    return std::string(R"({"format": 1, "objects": [)") + kGround + "," + objects + "]}";
+}
+
+TEST_F(PhysicsTest, ADroppedBoxComesToRestOnTheGround) {
+    t.load_inline(scene(R"(
+        {"name": "Box", "position": [0, 3, 0], "rotation": [0, 30, 0],
+         "components": [{"type": "Rigidbody", "fields": {"mass": 2}},
+                        {"type": "BoxCollider", "fields": {"size": [1, 1, 1]}}]},
+        {"name": "Ball", "position": [3, 2, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "fields": {"radius": 0.25}}]},
+        {"name": "Post", "position": [-3, 4, 0],
+         "components": [{"type": "Rigidbody"},
+                        {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 2, "direction": 0}}]},
+        {"name": "Drum", "position": [6, 4, 0], "scale": [2, 2, 2],
+         "components": [{"type": "Rigidbody"},
+                        {"type": "CylinderCollider", "fields": {"radius": 0.5, "height": 1}}]}
+    )"));
+    t.seconds(3);
+    EXPECT_NEAR(named("Box").position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(named("Box").rotation().yaw_degrees(), 30.0f, 1.0f) << "it fell straight";
+    EXPECT_NEAR(named("Ball").position().y, 0.25f, 0.02f);
+    EXPECT_NEAR(named("Post").position().y, 0.3f, 0.02f) << "a capsule lying along X";
+    EXPECT_NEAR(named("Drum").position().y, 1.0f, 0.02f) << "scale doubles the drum";
+    EXPECT_NEAR(named("Box").get<Rigidbody>()->velocity().length(), 0.0f, 0.01f);
+}
+
+TEST_F(PhysicsTest, CollidersOnChildrenFormOneBody) {
+    // A dumbbell: two balls on child objects, one body at the parent.
+    t.load_inline(scene(R"(
+        {"name": "Dumbbell", "position": [0, 2, 0],
+         "components": [{"type": "Rigidbody"}],
+         "children": [
+            {"name": "Left", "position": [-1, 0, 0],
+             "components": [{"type": "SphereCollider", "fields": {"radius": 0.3}}]},
+            {"name": "Right", "position": [1, 0, 0],
+             "components": [{"type": "SphereCollider", "fields": {"radius": 0.3}}]}]}
+    )"));
+    t.seconds(2);
+    Object& bell = named("Dumbbell");
+    EXPECT_NEAR(bell.position().y, 0.3f, 0.02f);
+    EXPECT_NEAR(distance(named("Left").position(), named("Right").position()), 2.0f, 1e-3f);
+    EXPECT_EQ(named("Left").get<SphereCollider>()->attached_rigidbody(), bell.get<Rigidbody>());
+    EXPECT_EQ(world().bullet_object_count(), 2u) << "the ground and one body";
+}
+
+TEST_F(PhysicsTest, AStaticObjectMovedByCodeCarriesWhatRestsOnIt) {
+    t.load_inline(scene(R"(
+        {"name": "Lift", "position": [5, 0.25, 0],
+         "components": [{"type": "BoxCollider", "fields": {"size": [3, 0.5, 3]}}]},
+        {"name": "Crate", "position": [5, 1, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}
+    )"));
+    t.seconds(1);
+    ASSERT_NEAR(named("Crate").position().y, 1.0f, 0.02f);
+    Object& lift = named("Lift");
+    for (int frame = 0; frame < 120; ++frame) {  // up 2 m in 2 s
+        lift.translate({0, 1.0f / 60, 0});
+        t.frames(1);
+    }
+    t.seconds(0.5);
+    EXPECT_NEAR(named("Crate").position().y, 3.0f, 0.05f);
+    EXPECT_NEAR(named("Crate").position().x, 5.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, ADynamicObjectPlacedByCodeJumpsThere) {
+    t.load_inline(scene(R"(
+        {"name": "Box", "position": [0, 0.5, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}
+    )"));
+    t.seconds(1);
+    named("Box").set_position({4, 2.5f, -3});
+    t.frames(1);
+    EXPECT_NEAR(named("Box").position().x, 4.0f, 1e-3f);
+    EXPECT_NEAR(named("Box").position().z, -3.0f, 1e-3f);
+    t.seconds(2);
+    EXPECT_NEAR(named("Box").position().y, 0.5f, 0.02f) << "it falls from where it was put";
+}
+
+TEST_F(PhysicsTest, TheKinematicSwitchFreezesABodyWhereItStands) {
+    t.load_inline(scene(R"(
+        {"name": "Puck", "position": [0, 0.5, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "BoxCollider", "fields": {"friction": 0}}]}
+    )"));
+    t.seconds(0.5);
+    Rigidbody& puck = *named("Puck").get<Rigidbody>();
+    puck.set_velocity({5, 0, 0});
+    t.seconds(0.5);
+    ASSERT_GT(named("Puck").position().x, 1.0f);
+
+    puck.set_kinematic(true);
+    Vec3 frozen = named("Puck").position();
+    puck.add_force({1000, 0, 0});
+    t.seconds(2);
+    EXPECT_EQ(named("Puck").position(), frozen);
+    EXPECT_EQ(puck.velocity(), Vec3{});
+    EXPECT_TRUE(puck.is_kinematic());
+
+    // Code may still move a frozen body, and a dynamic one moves again from rest.
+    named("Puck").set_position({0, 3, 0});
+    t.frames(1);
+    EXPECT_EQ(named("Puck").position(), (Vec3{0, 3, 0}));
+    puck.set_kinematic(false);
+    t.seconds(2);
+    EXPECT_NEAR(named("Puck").position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(named("Puck").position().x, 0.0f, 0.01f) << "no speed is left from before";
+}
+
+TEST_F(PhysicsTest, TimeScaleZeroStopsMotionAndContacts) {
+    t.load_inline(scene(R"(
+        {"name": "Zone", "position": [0, 0.5, 0],
+         "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [4, 1, 4]}},
+                        {"type": "ContactLog", "fields": {"label": "zone"}}]},
+        {"name": "Ball", "position": [0, 4, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "fields": {"radius": 0.25}}]},
+        {"name": "Box", "position": [3, 0.5, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}
+    )"));
+    t.seconds(0.5);
+    named("Box").get<Rigidbody>()->set_velocity({0, 0, 3});
+    t.journal().take();
+    t.engine().clock().set_time_scale(0);
+    Vec3 ball = named("Ball").position();
+    Vec3 box = named("Box").position();
+    uint64_t steps = world().step_count();
+    t.seconds(1);
+    EXPECT_EQ(named("Ball").position(), ball);
+    EXPECT_EQ(named("Box").position(), box);
+    EXPECT_EQ(world().step_count(), steps);
+    EXPECT_TRUE(t.journal().take().empty());
+
+    t.engine().clock().set_time_scale(1);
+    t.seconds(1);
+    auto events = t.journal().take();
+    EXPECT_EQ(count(events, "zone:trigger_enter:Ball/Ball"), 1);
+    EXPECT_GT(named("Box").position().z, box.z + 0.5f) << "it kept its speed through the pause";
+}
+
+TEST_F(PhysicsTest, HalfTimeScaleStepsEveryOtherFrameAndDrawsInBetween) {
+    t.load_inline(scene(R"(
+        {"name": "Box", "position": [0, 10, 0],
+         "components": [{"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "BoxCollider"}]}
+    )"));
+    named("Box").get<Rigidbody>()->set_velocity({6, 0, 0});
+    t.engine().clock().set_time_scale(0.5f);
+    uint64_t steps = world().step_count();
+    t.frames(60);
+    EXPECT_EQ(world().step_count() - steps, 30u);
+    EXPECT_NEAR(named("Box").position().x, 3.0f, 0.01f) << "half a second of game time";
+    t.frames(1);
+    EXPECT_NEAR(named("Box").position().x, 3.05f, 0.01f) << "drawn half-way to the next step";
+}
+
+TEST_F(PhysicsTest, ASceneLoadLeavesNothingInTheWorld) {
+    t.load_inline(scene(R"(
+        {"name": "Box", "position": [0, 2, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}],
+         "children": [{"name": "Sensor", "components": [{"type": "SphereCollider", "fields": {"isTrigger": true}}]}]}
+    )"));
+    t.frames(2);
+    EXPECT_EQ(world().bullet_object_count(), 3u);
+    t.load_inline(R"({"format": 1, "objects": [{"name": "Empty"}]})");
+    t.frames(1);
+    EXPECT_EQ(world().bullet_object_count(), 0u);
+}
+
+TEST_F(PhysicsTest, RaycastsSeeSolidsAndSkipTriggersUnlessAsked) {
+    t.load_inline(scene(R"(
+        {"name": "Zone", "position": [0, 2, 0],
+         "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [2, 1, 2]}}]},
+        {"name": "Car", "position": [0, 5, 0], "components": [{"type": "Rigidbody", "fields": {"isKinematic": true}}],
+         "children": [{"name": "Chassis", "components": [{"type": "BoxCollider"}]}]}
+    )"));
+    t.frames(1);
+    auto hit = world().raycast({0, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &named("Car"));
+    EXPECT_EQ(hit->collider, &named("Chassis"));
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+    hit = world().raycast({0, 4, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &named("Ground"));
+    hit = world().raycast({0, 4, 0}, {0, -1, 0}, 20, true);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &named("Zone"));
+    EXPECT_FALSE(world().raycast({0, 4, 0}, {0, 1, 0}, 0.5f));
+}
+
+}  // namespace
+}  // namespace curbside::test
