@@ -27,7 +27,7 @@ constexpr int kHeaviestLevel = 30;
 struct ParkingLevel {
     ParkingLevel()
         : store(ProgressStore::in_memory()), engine(EngineConfig{CURBSIDE_ASSETS_DIR, 1}) {
-        register_all_components(engine.components());
+        set_up_game(engine);
         engine.provide<ProgressStore>(store.get());
         store->write("Levelno", kHeaviestLevel);
         if (auto error = engine.load_scene_now("gameplay")) {

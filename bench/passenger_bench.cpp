@@ -27,7 +27,7 @@ struct BusyRun {
         : store(ProgressStore::in_memory()),
           engine(EngineConfig{CURBSIDE_ASSETS_DIR, 5}),
           app(engine) {
-        register_all_components(engine.components());
+        set_up_game(engine);
         engine.provide<ProgressStore>(store.get());
         store->write(keys::kLevelno, 3);
         if (auto error = engine.load_scene_now("GamePlayss")) {

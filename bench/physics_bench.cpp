@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/vehicle.h"
 #include "engine/scene/scene_library.h"
@@ -49,7 +49,7 @@ std::string v3(const btVector3& v) {
 
 struct EngineLevel {
     EngineLevel() : engine(EngineConfig{CURBSIDE_ASSETS_DIR, 1}) {
-        register_engine_components(engine.components());
+        set_up_engine(engine);
         std::string objects = R"({"name": "Ground", "position": [0, -0.5, 0],
             "components": [{"type": "BoxCollider", "fields": {"size": [200, 1, 200]}}]})";
         for (const btVector3& p : prop_places()) {

@@ -18,7 +18,7 @@ namespace {
 struct LoadedScene {
     explicit LoadedScene(const char* name)
         : engine(EngineConfig{CURBSIDE_ASSETS_DIR, 1}), app(engine) {
-        register_all_components(engine.components());
+        set_up_game(engine);
         if (name) {
             engine.load_scene_now(name);
         }

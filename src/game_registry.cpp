@@ -1,20 +1,22 @@
 #include "game_registry.h"
 
+#include "autopilot_command.h"
 #include "devtools/tap_counter.h"
 #include "engine/core/component_registry.h"
-#include "engine/engine_components.h"
+#include "engine/core/engine.h"
+#include "engine/engine_setup.h"
 #include "frontend/front_end_registry.h"
 #include "parking/parking_components.h"
 #include "passenger/passenger_registry.h"
-#include "script/autopilot_command.h"
 #include "script/physics_commands.h"
 #include "script/presentation_commands.h"
 #include "script/script_runner.h"
 
 namespace curbside {
 
-void register_all_components(ComponentRegistry& registry) {
-    register_engine_components(registry);
+void set_up_game(Engine& engine) {
+    set_up_engine(engine);
+    ComponentRegistry& registry = engine.components();
     register_tap_counter(registry);
     // the parking run
     register_parking_components(registry);

@@ -1,12 +1,15 @@
-// Registers every component type of the engine and the game with a registry.
+// Puts the game together: the engine set up with every component type and script command of
+// the game's parts.
 #pragma once
 
 namespace curbside {
 
-class ComponentRegistry;
+class Engine;
 class ScriptRunner;
 
-void register_all_components(ComponentRegistry& registry);
+// Sets a new engine up for the game: the whole engine, then every component type of the
+// game's own parts.
+void set_up_game(Engine& engine);
 // Adds the script commands that the game's own parts bring (driving, sound, ads).
 void register_game_script_commands(ScriptRunner& runner);
 

@@ -38,7 +38,7 @@ int run(const curbside::Options& options) {
     config.assets_dir = options.assets ? *options.assets : CURBSIDE_DEFAULT_ASSETS_DIR;
     config.seed = options.seed;
     Engine engine(config);
-    register_all_components(engine.components());
+    set_up_game(engine);
     engine.provide<ProgressStore>(&store);
     if (!options.headless) {
         engine.log().echo_to(stderr);

@@ -14,7 +14,7 @@ namespace {
 class ShippedAssetsTest : public ::testing::TestWithParam<const char*> {
   protected:
     ShippedAssetsTest() : engine(EngineConfig{CURBSIDE_ASSETS_DIR, 1}), app(engine) {
-        register_all_components(engine.components());
+        set_up_game(engine);
     }
     Engine engine;
     HeadlessApp app;

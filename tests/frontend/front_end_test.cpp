@@ -6,7 +6,7 @@
 #include "ads/ad_manager.h"
 #include "engine/app/app.h"
 #include "engine/audio/audio.h"
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "engine/ui/ui.h"
 #include "frontend/front_end_registry.h"
 #include "frontend/garage.h"

@@ -20,7 +20,7 @@ namespace {
 class GameplaySceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        register_all_components(engine.components());
+        set_up_game(engine);
         engine.provide<ProgressStore>(store.get());
         store->write("Levelno", 1);
         load();

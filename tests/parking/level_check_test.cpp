@@ -32,7 +32,7 @@ Drive drive_level(int level, int vehicle, int from_point = -1) {
     store->write("unlock", level);
     store->write("vehicle", vehicle);
     Engine engine(EngineConfig{CURBSIDE_ASSETS_DIR, 1});
-    register_all_components(engine.components());
+    set_up_game(engine);
     engine.provide<ProgressStore>(store.get());
     if (auto error = engine.load_scene_now("gameplay")) {
         return {false, *error};

@@ -6,7 +6,7 @@
 
 #include "engine/core/component_dispatch.h"
 #include "engine/core/object.h"
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "engine/physics/physics.h"
 #include "parking/parking_components.h"
 #include "state/progress_store.h"

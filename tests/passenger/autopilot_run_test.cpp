@@ -19,7 +19,7 @@ class AutopilotRunTest : public ::testing::TestWithParam<int> {};
 TEST_P(AutopilotRunTest, LevelThreeCompletesThroughTraffic) {
     auto store = ProgressStore::in_memory();
     Engine engine(EngineConfig{CURBSIDE_ASSETS_DIR, static_cast<uint64_t>(GetParam())});
-    register_all_components(engine.components());
+    set_up_game(engine);
     engine.provide<ProgressStore>(store.get());
     HeadlessApp app(engine);
     store->write(keys::kLevelno, 3);

@@ -23,7 +23,7 @@ class PassengerContentTest : public ::testing::Test {
         : store(ProgressStore::in_memory()),
           engine(EngineConfig{CURBSIDE_ASSETS_DIR, 3}),
           app(engine) {
-        register_all_components(engine.components());
+        set_up_game(engine);
         engine.provide<ProgressStore>(store.get());
     }
     void load(std::string_view scene) {

@@ -2,7 +2,7 @@
 
 #include "engine/anim/animation.h"
 #include "engine/audio/audio.h"
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/vehicle.h"
 #include "engine/ui/ui.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "engine/scene/scene_library.h"
 #include "engine/ui/ui.h"
 
@@ -82,7 +82,7 @@ Sequence Probe::count_every(double seconds) {
 
 TestEngine::TestEngine()
     : engine_(std::make_unique<Engine>(EngineConfig{dir_.path(), 7})), app_(*engine_) {
-    register_engine_components(engine_->components());
+    set_up_engine(*engine_);
     engine_->components()
         .add<Probe>("Probe")
         .field("label", &Probe::label)

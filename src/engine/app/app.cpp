@@ -1,10 +1,10 @@
 #include "engine/app/app.h"
 
+#include "engine/core/bindings.h"
+
 #include "engine/core/component.h"
 #include "engine/core/component_dispatch.h"
 #include "engine/core/object.h"
-#include "engine/ui/ui.h"
-#include "engine/ui/ui_system.h"
 
 namespace curbside {
 
@@ -76,15 +76,6 @@ std::string App::device_model() const {
 
 std::string App::operating_system() const {
     return backend_ ? backend_->operating_system() : "Headless";
-}
-
-void App::set_screen_size(int width, int height) {
-    width_ = width > 0 ? width : 1;
-    height_ = height > 0 ? height : 1;
-    // At once, so markers stand where they belong for the start hooks that follow.
-    if (auto* ui = engine_.find_subsystem<UiSystem>()) {
-        ui->layout();
-    }
 }
 
 void App::set_focus(bool has_focus) {

@@ -79,9 +79,9 @@ class App : public EngineSystem {
     void quit() { engine_.request_quit(); }
 
     // The drawing surface in pixels (the window, or 1280 x 720 in a headless run).
-    int screen_width() const { return width_; }
-    int screen_height() const { return height_; }
-    void set_screen_size(int width, int height);
+    int screen_width() const { return engine_.screen().width(); }
+    int screen_height() const { return engine_.screen().height(); }
+    void set_screen_size(int width, int height) { engine_.screen().set_size(width, height); }
 
     bool has_focus() const { return focus_; }
     // Tells every running FocusListener component of the scene about a change.
@@ -95,8 +95,6 @@ class App : public EngineSystem {
     std::unique_ptr<AppBackend> backend_;
     std::vector<std::string> opened_;
     std::vector<Capture> captures_;
-    int width_ = 1280;
-    int height_ = 720;
     bool focus_ = true;
 };
 

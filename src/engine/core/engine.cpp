@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "engine/core/scene_def.h"
-#include "engine/scene/scene_library.h"
 
 namespace curbside {
 
@@ -163,6 +162,25 @@ class SceneBuilder {
     std::vector<Object*> created_;
 };
 
+// Until the engine is set up with its scene files, every scene and template is refused.
+class NoScenes final : public SceneSource {
+  public:
+    std::optional<std::string> resolve_scene_name(std::string_view) override {
+        return std::nullopt;
+    }
+    std::variant<std::shared_ptr<const SceneDef>, std::string> scene(
+        std::string_view name) override {
+        return "no scene files to load " + std::string(name) + " from";
+    }
+    std::variant<const TemplateDef*, std::string> template_def(std::string_view path) override {
+        return "no template files to read " + std::string(path) + " from";
+    }
+    std::variant<std::shared_ptr<const SceneDef>, std::string> parse_scene(
+        std::string_view name, std::string_view, std::string_view) override {
+        return "no scene reader to parse " + std::string(name);
+    }
+};
+
 }  // namespace
 
 Engine::Engine(EngineConfig config)
@@ -170,7 +188,7 @@ Engine::Engine(EngineConfig config)
       random_(config_.seed),
       scheduler_(clock_, log_),
       scene_(*this),
-      library_(std::make_unique<SceneLibrary>(config_.assets_dir, components_)) {}
+      library_(std::make_unique<NoScenes>()) {}
 
 Engine::~Engine() {
     // Components release their bodies, sounds and meshes into systems that must still exist.

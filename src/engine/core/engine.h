@@ -17,12 +17,13 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_graph.h"
+#include "engine/core/scene_source.h"
 #include "engine/core/scheduler.h"
+#include "engine/core/screen.h"
 #include "engine/core/time.h"
 
 namespace curbside {
 
-class SceneLibrary;
 struct ObjectDef;
 struct SceneDef;
 
@@ -61,8 +62,12 @@ class Engine {
     Log& log() { return log_; }
     Random& random() { return random_; }
     Input& input() { return input_; }
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
     ComponentRegistry& components() { return components_; }
-    SceneLibrary& library() { return *library_; }
+    // The scenes and templates; the scene files unless set_scene_source gave another.
+    SceneSource& library() { return *library_; }
+    void set_scene_source(std::unique_ptr<SceneSource> source) { library_ = std::move(source); }
     const std::filesystem::path& assets_dir() const { return config_.assets_dir; }
 
     // Runs one frame that lasted `real_seconds`: start hooks, physics and contacts,
@@ -139,10 +144,11 @@ class Engine {
     Clock clock_;
     Random random_;
     Input input_;
+    Screen screen_;
     ComponentRegistry components_;
     Scheduler scheduler_;
     SceneGraph scene_;
-    std::unique_ptr<SceneLibrary> library_;
+    std::unique_ptr<SceneSource> library_;
     std::vector<EngineSystem*> systems_;
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> owned_systems_;
     std::unordered_map<std::type_index, void*> services_;

@@ -10,10 +10,11 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_def.h"
+#include "engine/core/scene_source.h"
 
 namespace curbside {
 
-class SceneLibrary {
+class SceneLibrary final : public SceneSource {
   public:
     // Current version of the scene and template file format.
     static constexpr int kFormatVersion = 1;
@@ -23,16 +24,17 @@ class SceneLibrary {
 
     // The registry (assets/scenes/registry.json) maps every name the game loads to a scene
     // file; aliases name the same screen twice. Returns the canonical name, or nothing.
-    std::optional<std::string> resolve_scene_name(std::string_view name);
+    std::optional<std::string> resolve_scene_name(std::string_view name) override;
 
     // A checked scene, or a message naming the file, the object and the field at fault.
     // Templates it uses are parsed and checked too, so a scene that parses builds whole.
-    std::variant<std::shared_ptr<const SceneDef>, std::string> scene(std::string_view name);
-    std::variant<const TemplateDef*, std::string> template_def(std::string_view path);
+    std::variant<std::shared_ptr<const SceneDef>, std::string> scene(
+        std::string_view name) override;
+    std::variant<const TemplateDef*, std::string> template_def(std::string_view path) override;
 
     // Parses scene data held in memory (tests, tools).
     std::variant<std::shared_ptr<const SceneDef>, std::string> parse_scene(
-        std::string_view name, std::string_view file_label, std::string_view json_text);
+        std::string_view name, std::string_view file_label, std::string_view json_text) override;
 
   private:
     struct Impl;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/bindings.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/ui/ui_system.h"
@@ -26,27 +27,6 @@ void Canvas::on_enable() {
 
 void Canvas::on_disable() {
     engine().subsystem<UiSystem>().remove(*this);
-}
-
-void run_bindings(Engine& engine, const std::vector<OperationBinding>& bindings,
-                  const std::string& who) {
-    // Copied first: an operation may load a scene or change the caller's bindings.
-    std::vector<OperationBinding> copy = bindings;
-    for (const OperationBinding& b : copy) {
-        Object* target = b.object.get();
-        if (!target) {
-            engine.log().write(who + ": bound object is gone");
-            continue;
-        }
-        Component* c = target->get(b.component);
-        const Operation* op = c ? c->type().operation(b.operation) : nullptr;
-        if (!op) {
-            engine.log().write(who + ": no " + b.component + "." + b.operation + " on " +
-                               target->name());
-            continue;
-        }
-        (*op)(*c);
-    }
 }
 
 void UIRect::on_enable() {

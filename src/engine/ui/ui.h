@@ -142,11 +142,6 @@ class SteeringWheel : public Component {
     float grab_heading_ = 0;  // the pointer's heading about the centre at the last event
 };
 
-// Runs each bound operation in order; `who` names the caller in the log lines about bindings
-// whose object or operation is gone.
-void run_bindings(Engine& engine, const std::vector<OperationBinding>& bindings,
-                  const std::string& who);
-
 void register_ui_components(ComponentRegistry& registry);
 
 }  // namespace curbside

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/app.h"
 #include "engine/core/object.h"
 
 namespace curbside {
@@ -52,6 +51,14 @@ float wrap_degrees(float d) {
 
 }  // namespace
 
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+    engine_.screen().listen(this, [this] { layout(); });
+}
+
+UiSystem::~UiSystem() {
+    engine_.screen().stop_listening(this);
+}
+
 void UiSystem::add(Canvas& canvas) {
     if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) {
         canvases_.push_back(&canvas);
@@ -64,11 +71,11 @@ void UiSystem::remove(Canvas& canvas) {
 }
 
 float UiSystem::screen_width() const {
-    return static_cast<float>(engine_.subsystem<App>().screen_width());
+    return static_cast<float>(engine_.screen().width());
 }
 
 float UiSystem::screen_height() const {
-    return static_cast<float>(engine_.subsystem<App>().screen_height());
+    return static_cast<float>(engine_.screen().height());
 }
 
 std::vector<Canvas*> UiSystem::sorted_canvases() const {

@@ -36,7 +36,10 @@ struct UiDrawItem {
 
 class UiSystem : public EngineSystem {
   public:
-    explicit UiSystem(Engine& engine) : engine_(engine) {}
+    // Lays out again at once whenever the screen changes size, so markers stand where they
+    // belong for the start hooks that follow.
+    explicit UiSystem(Engine& engine);
+    ~UiSystem() override;
 
     void add(Canvas& canvas);
     void remove(Canvas& canvas);

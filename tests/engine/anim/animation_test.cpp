@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/animation.h"
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "support/test_engine.h"
 
 namespace curbside::test {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/tween.h"
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "support/test_engine.h"
 
 namespace curbside::test {

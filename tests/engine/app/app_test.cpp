@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.h"
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "support/test_engine.h"
 
 namespace curbside::test {

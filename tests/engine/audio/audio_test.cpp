@@ -7,7 +7,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/vehicle_interface.h"
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "support/test_engine.h"
 
 namespace curbside::test {

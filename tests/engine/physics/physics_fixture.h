@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "engine/physics/physics.h"
 #include "support/test_engine.h"
 

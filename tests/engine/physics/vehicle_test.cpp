@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "engine/physics/physics_fixture.h"
 #include "engine/physics/vehicle.h"
 #include "engine/ui/dashboard.h"

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "engine/render/render.h"
 #include "engine/render/render_math.h"
 #include "support/test_engine.h"

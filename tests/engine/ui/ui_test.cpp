@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.h"
-#include "engine/engine_components.h"
+#include "engine/engine_setup.h"
 #include "engine/ui/driving_controls.h"
 #include "engine/ui/ui_system.h"
 #include "support/test_engine.h"

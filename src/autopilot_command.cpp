@@ -1,4 +1,4 @@
-#include "script/autopilot_command.h"
+#include "autopilot_command.h"
 
 #include "parking/parking_commands.h"
 #include "passenger/passenger_commands.h"
