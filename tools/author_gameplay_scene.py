@@ -6,28 +6,14 @@ Objects held by a component field are named after the field ("comdialog"), objec
 list field after the field and index, and buttons that no field holds after their dialog's
 field and operation ("pausedialog_resume"): scripted sessions find them by those names.
 """
-import json
-import os
+import sys
 
-HERE = os.path.dirname(__file__)
-ASSETS = os.path.join(HERE, "..", "assets")
+from authoring import Documents, main, rect
+
 LEVELS = 30
 CARS = 7
-
-
-def write(path, doc):
-    full = os.path.join(ASSETS, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-
-
-def rect(anchor=(0.5, 0.5), size=(100, 100), stretch=False):
-    fields = {"anchor": [anchor[0], anchor[1], 0], "size": [size[0], size[1], 0]}
-    if stretch:
-        fields["stretch"] = True
-    return {"type": "UIRect", "fields": fields}
+DOCS = Documents()
+write = DOCS.write
 
 
 def image(color, sprite=None, target=True):
@@ -188,3 +174,6 @@ scene = {"format": 1, "objects": [
 # The focus binding names the keys object by id.
 scene["objects"][4]["id"] = "ParkingKeysRef"
 write("scenes/gameplay.json", scene)
+
+if __name__ == "__main__":
+    sys.exit(main(__file__, DOCS))

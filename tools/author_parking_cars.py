@@ -6,10 +6,9 @@ Each car is tagged "Player" and carries its rigid body, the hurdle judge with it
 the car's sounds and the vehicle controller with its own handling; its chassis collider is
 a child tagged "Chassis". The car's origin is on the ground between its wheels.
 """
-import json
-import os
+import sys
 
-OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "templates", "cars")
+from authoring import Documents, main, mesh, template
 
 # name, width, length, body height, cabin (height, length, offset), colour, cabin colour,
 # mass, wheel radius, handling (engine force, top speed km/h, steer degrees)
@@ -22,10 +21,6 @@ CARS = [
     ("Hauler", 2.00, 5.20, 0.80, (0.70, 1.9, 0.85), "#c9c9c4", "#2b2f36", 2000, 0.37, (9300, 150, 36)),
     ("Longvan", 2.05, 5.80, 1.25, (0.50, 1.4, 1.7), "#f2f2ee", "#2b2f36", 2300, 0.36, (10400, 130, 36)),
 ]
-
-
-def mesh(kind, color):
-    return {"type": "MeshRenderer", "fields": {"mesh": kind, "color": color}}
 
 
 def car(index, model):
@@ -62,7 +57,7 @@ def car(index, model):
         "gearShiftVolumeMax": 0.3, "skidVolumeMax": 0.2, "crashVolumeMax": 0.59,
         "windVolumeMax": 0.25, "brakeVolumeMax": 0.2,
         "wheelVisuals": [{"ref": "fl"}, {"ref": "fr"}, {"ref": "rl"}, {"ref": "rr"}]}
-    return {"format": 1, "root": {
+    return template({
         "name": "carsPrefabs%d" % index, "tag": "Player",
         "components": [
             {"type": "Rigidbody", "fields": {"mass": mass, "angularDrag": 0.1,
@@ -81,12 +76,11 @@ def car(index, model):
              "scale": [w - 0.4, 0.12, 0.02], "components": [mesh("box", "#fff5c2")]},
             {"name": "Tail", "position": [0, round(body_y + 0.1, 3), round(-l / 2 - 0.005, 3)],
              "scale": [w - 0.4, 0.12, 0.02], "components": [mesh("box", "#c21b1b")]},
-        ] + wheels}}
+        ] + wheels})
 
 
 if __name__ == "__main__":
-    os.makedirs(OUT, exist_ok=True)
+    docs = Documents()
     for i, model in enumerate(CARS):
-        with open(os.path.join(OUT, "car%d.json" % i), "w") as f:
-            json.dump(car(i, model), f, indent=1)
-            f.write("\n")
+        docs.write("templates/cars/car%d.json" % i, car(i, model))
+    sys.exit(main(__file__, docs))

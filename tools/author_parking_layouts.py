@@ -8,11 +8,12 @@ narrower, more turns, reversing, gates, timed and sweeping barriers, a lift, doo
 course with lightning. Coordinates: metres, y up, the car starts at the origin facing +z.
 Yaw 90 faces +x.
 """
-import json
 import math
-import os
+import sys
 
-OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "templates", "parking", "levels")
+from authoring import Documents, main, r, template
+
+DOCS = Documents()
 
 SKIES = {
     "day": {"top": "#3d7cc9", "horizon": "#cfe3f2", "bottom": "#7d8b74"},
@@ -27,17 +28,13 @@ SUNS = {
 
 
 def heading(yaw):
-    r = math.radians(yaw)
-    return (math.sin(r), math.cos(r))
+    a = math.radians(yaw)
+    return (math.sin(a), math.cos(a))
 
 
 def right_of(yaw):
-    r = math.radians(yaw)
-    return (math.cos(r), -math.sin(r))
-
-
-def r2(v):
-    return round(v, 3)
+    a = math.radians(yaw)
+    return (math.cos(a), -math.sin(a))
 
 
 class Layout:
@@ -61,10 +58,10 @@ class Layout:
         n = self.count.get(base, 0)
         self.count[base] = n + 1
         o = {"template": template, "name": "%s%d" % (base, n) if name is None else name}
-        pos = [r2(x), position_y, r2(z)]
+        pos = [r(x), position_y, r(z)]
         o["position"] = pos
         if yaw:
-            o["rotation"] = [0, r2(yaw), 0]
+            o["rotation"] = [0, r(yaw), 0]
         if scale is not None:
             o["scale"] = scale
         if extra:
@@ -88,12 +85,12 @@ class Layout:
         yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
         # A wall's long side is its x: turn it so x runs from the first point to the second.
         self.add(template, (x0 + x1) / 2, (z0 + z1) / 2, yaw=yaw - 90,
-                 scale=[r2(length), height, thick])
+                 scale=[r(length), height, thick])
 
     def kerb(self, x0, z0, x1, z1):
         length = math.hypot(x1 - x0, z1 - z0)
         yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
-        self.add("props/kerb", (x0 + x1) / 2, (z0 + z1) / 2, yaw=yaw, scale=[0.3, 0.15, r2(length)])
+        self.add("props/kerb", (x0 + x1) / 2, (z0 + z1) / 2, yaw=yaw, scale=[0.3, 0.15, r(length)])
 
     def bay(self, x, z, yaw):
         self.add("props/bay", x, z, yaw=yaw, position_y=0, name="Bay")
@@ -106,7 +103,7 @@ class Layout:
         return self.x, self.z, self.yaw
 
     def point(self, reverse=False, gate=False):
-        self.points.append((r2(self.x), r2(self.z), reverse, gate))
+        self.points.append((r(self.x), r(self.z), reverse, gate))
 
     def straight(self, length, reverse=False, mark=True, step=2.0):
         hx, hz = heading(self.yaw)
@@ -212,7 +209,7 @@ class Layout:
         self.straight(ahead - 7)
         self.gate_point()
         bx, bz = self.x + hx * 7, self.z + hz * 7
-        self.add("props/up_down_barrier", bx, bz, yaw=self.yaw, scale=[r2(width), 0.8, 0.5])
+        self.add("props/up_down_barrier", bx, bz, yaw=self.yaw, scale=[r(width), 0.8, 0.5])
         self.straight(7 + 4)
 
     def sweeping_barrier(self, ahead, half_width):
@@ -240,7 +237,7 @@ class Layout:
             span = outer - gap / 2 - 0.3
             if span > 0.2:
                 self.add("props/barrier", gx + rx * side * mid, gz + rz * side * mid,
-                         yaw=self.yaw + 90 - 90, scale=[r2(span), 1.1, 0.2])
+                         yaw=self.yaw + 90 - 90, scale=[r(span), 1.1, 0.2])
         self.straight(4)
 
     def door(self, ahead):
@@ -265,10 +262,7 @@ class Layout:
             "gate": [p[3] for p in self.points],
             "speed": speed}}]})
         root = {"name": "levelPrefabs%d" % (self.number - 1), "children": self.children}
-        os.makedirs(OUT, exist_ok=True)
-        with open(os.path.join(OUT, "level%02d.json" % self.number), "w") as f:
-            json.dump({"format": 1, "root": root}, f, indent=1)
-            f.write("\n")
+        DOCS.write("templates/parking/levels/level%02d.json" % self.number, template(root))
 
 
 # --- the thirty courses, easiest first ---------------------------------------------------
@@ -664,3 +658,4 @@ def level30():
 if __name__ == "__main__":
     for n in range(1, 31):
         globals()["level%d" % n]()
+    sys.exit(main(__file__, DOCS))

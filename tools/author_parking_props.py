@@ -4,23 +4,15 @@
 Every box-shaped prop is a unit box scaled by its object, so a layout sizes a wall or a kerb
 with "scale" alone. Re-run after changing a prop here; the JSON files are what the game reads.
 """
-import json
-import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "templates", "props")
+from authoring import Documents, main, mesh, template
+
+DOCS = Documents()
 
 
 def write(name, root):
-    os.makedirs(ROOT, exist_ok=True)
-    with open(os.path.join(ROOT, name + ".json"), "w") as f:
-        json.dump({"format": 1, "root": root}, f, indent=1)
-        f.write("\n")
-
-
-def mesh(kind, color, **extra):
-    fields = {"mesh": kind, "color": color}
-    fields.update(extra)
-    return {"type": "MeshRenderer", "fields": fields}
+    DOCS.write("templates/props/%s.json" % name, template(root))
 
 
 def box_collider(trigger=False, size=None, center=None):
@@ -204,3 +196,6 @@ write("lightning", {
              "components": [mesh("box", "#f4f7ff", castShadows=False)]},
             {"name": "Bolt1", "position": [1.6, -8, 0], "rotation": [0, 0, -25], "scale": [0.35, 8, 0.35],
              "components": [mesh("box", "#f4f7ff", castShadows=False)]}]}]})
+
+if __name__ == "__main__":
+    sys.exit(main(__file__, DOCS))

@@ -9,14 +9,13 @@ grid, the road width, the lane offset); change it here and run the script again:
     tools/passenger_assets.py --check  # fails when a file differs from what it would write
 """
 
-import json
 import math
 import random
 import sys
-from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-ASSETS = ROOT / "assets"
+import authoring
+from authoring import r, rect
+from authoring import template as template_file
 
 # --- the street grid ------------------------------------------------------------------------
 LINES = [-100, 0, 100]    # streets run along these x and z values
@@ -37,10 +36,6 @@ def right_of(d):
 def yaw_of(d):
     dx, dz = DIRS[d]
     return round(math.degrees(math.atan2(dx, dz)), 3)
-
-
-def r(v):
-    return round(v, 3)
 
 
 def obj(name, position=None, rotation=None, scale=None, tag=None, components=None,
@@ -487,13 +482,6 @@ def traffic_template(index):
 
 
 # --- HUD ------------------------------------------------------------------------------------------------------
-def rect(anchor, size, stretch=False):
-    f = {"anchor": [anchor[0], anchor[1], 0], "size": [size[0], size[1], 0]}
-    if stretch:
-        f["stretch"] = True
-    return {"type": "UIRect", "fields": f}
-
-
 def text(value, size=32, color=(1, 1, 1), bold=False, alignment=None):
     f = {"text": value, "size": size, "color": [r(c) for c in color]}
     if bold:
@@ -812,10 +800,6 @@ def environment_choice():
 
 
 # --- writing -------------------------------------------------------------------------------------------------------
-def template_file(root):
-    return {"format": 1, "root": root}
-
-
 def files():
     rng = random.Random(7)
     out = {}
@@ -847,23 +831,5 @@ def with_screen_cap(scene):
     return scene
 
 
-def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for rel, doc in files().items():
-        path = ASSETS / rel
-        content = json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
-        if check:
-            if not path.exists() or path.read_text(encoding="utf-8") != content:
-                stale.append(rel)
-            continue
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(content, encoding="utf-8")
-    if stale:
-        print("out of date (run tools/passenger_assets.py):", *stale, sep="\n  ")
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(authoring.main(__file__, files()))
