@@ -82,7 +82,9 @@ class HudTest : public ::testing::Test {
         t.frames(1);
         t.engine().log().take_new();
     }
-    void touch(const char* name) { ParkingEngine::collide(t.named("Car"), t.named(name)); }
+    void touch(const char* name) {
+        deliver_contact(t.named("Car"), t.named(name), Hook::CollisionEnter, 1);
+    }
     bool shown(const char* name) { return t.scene().find_named(name) != nullptr; }
     Color colour(const char* name) { return t.named(name).get<MeshRenderer>()->color(); }
     UIManage& hud() { return *t.named("DrivingCanvas").get<UIManage>(); }

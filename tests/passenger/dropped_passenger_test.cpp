@@ -45,7 +45,7 @@ TEST_F(DroppedPassengerTest, ItWalksToItsDestinationAndLeavesWithTheMarker) {
     EXPECT_EQ(moves("Dropped2"), "Move=1 MoveFalse=0");
     t.seconds(1);
     EXPECT_NEAR(distance(start, dropped().position()), 2.0f, 0.05f);
-    contact(dropped(), *named("Destination"), Hook::TriggerEnter);
+    deliver_contact(dropped(), *named("Destination"), Hook::TriggerEnter);
     t.frames(1);
     EXPECT_FALSE(shown("Dropped2"));
     EXPECT_FALSE(shown("Destination"));
@@ -54,13 +54,13 @@ TEST_F(DroppedPassengerTest, ItWalksToItsDestinationAndLeavesWithTheMarker) {
 
 TEST_F(DroppedPassengerTest, ACarPushingAgainstItHoldsItUntilItBacksOff) {
     set_speed(19.99f);
-    contact(dropped(), car(), Hook::CollisionEnter);
+    deliver_contact(dropped(), car(), Hook::CollisionEnter);
     Vec3 held = dropped().position();
     EXPECT_EQ(moves("Dropped2"), "Move=0 MoveFalse=1");
     t.seconds(1);
     EXPECT_EQ(dropped().position(), held);
     EXPECT_FALSE(shown("GameOverDialog"));
-    contact(dropped(), car(), Hook::CollisionExit);
+    deliver_contact(dropped(), car(), Hook::CollisionExit);
     EXPECT_EQ(moves("Dropped2"), "Move=1 MoveFalse=0");
     t.seconds(1);
     EXPECT_NEAR(distance(held, dropped().position()), 2.0f, 0.05f) << "it walks on from there";
@@ -68,7 +68,7 @@ TEST_F(DroppedPassengerTest, ACarPushingAgainstItHoldsItUntilItBacksOff) {
 
 TEST_F(DroppedPassengerTest, AHitAtTwentyKmhOrMoreIsFatalButTheScoreStays) {
     set_speed(20.0f);
-    contact(dropped(), car(), Hook::CollisionEnter);
+    deliver_contact(dropped(), car(), Hook::CollisionEnter);
     t.frames(1);
     EXPECT_TRUE(shown("GameOverDialog"));
     EXPECT_FALSE(shown("Dropped2"));

@@ -27,13 +27,13 @@ class PassengerCarTest : public PassengerWorld {
         ASSERT_NE(waiting, nullptr);
         t.seconds(1.1);
         set_speed(0);
-        contact(*waiting, car(), Hook::TriggerStay);
-        contact(*waiting, car(), Hook::CollisionEnter);
+        deliver_contact(*waiting, car(), Hook::TriggerStay);
+        deliver_contact(*waiting, car(), Hook::CollisionEnter);
         t.frames(1);
         Object* dropoff = t.scene().find_with_tag("ParkingPos");
         ASSERT_NE(dropoff, nullptr);
-        contact(car(), *dropoff, Hook::TriggerStay);
-        contact(car(), *dropoff, Hook::TriggerStay);  // a second step before the destroy
+        deliver_contact(car(), *dropoff, Hook::TriggerStay);
+        deliver_contact(car(), *dropoff, Hook::TriggerStay);  // a second step before the destroy
         t.frames(1);
     }
 };
@@ -42,18 +42,18 @@ TEST_F(PassengerCarTest, FourTrafficContactsUseUpTheHealthAndShowTheDamageDialog
     Object& traffic = *named("TrafficCar0");
     const float fills[] = {0.75f, 0.5f, 0.25f};
     for (float fill : fills) {
-        contact(car(), traffic, Hook::CollisionEnter);
+        deliver_contact(car(), traffic, Hook::CollisionEnter);
         EXPECT_EQ(health_fill(), fill);
         EXPECT_FALSE(shown("GameOverDialog"));
     }
-    contact(car(), traffic, Hook::CollisionEnter);
+    deliver_contact(car(), traffic, Hook::CollisionEnter);
     EXPECT_EQ(health_fill(), 0);
     EXPECT_TRUE(shown("GameOverDialog"));
     EXPECT_EQ(engine().clock().time_scale(), 1) << "the damage dialog does not stop time";
 
     load_run(std::string(kPlayerCar) + "," + kRouteSpawner + "," + kTraffic);
     Object& kerb = t.scene().create_object("Kerb");
-    contact(car(), kerb, Hook::CollisionEnter);
+    deliver_contact(car(), kerb, Hook::CollisionEnter);
     EXPECT_EQ(health_fill(), 1) << "only traffic cars count";
 }
 
@@ -68,17 +68,17 @@ TEST_F(PassengerCarTest, TheTrafficSpawnerRidesAlongWithTheCar) {
 TEST_F(PassengerCarTest, OnlyACarStoppedOnTheDropOffDelivers) {
     t.seconds(1.1);
     set_speed(0);
-    contact(*t.scene().find_with_tag("Waiting"), car(), Hook::TriggerStay);
-    contact(*t.scene().find_with_tag("Waiting"), car(), Hook::CollisionEnter);
+    deliver_contact(*t.scene().find_with_tag("Waiting"), car(), Hook::TriggerStay);
+    deliver_contact(*t.scene().find_with_tag("Waiting"), car(), Hook::CollisionEnter);
     t.frames(1);
     Object& dropoff = *t.scene().find_with_tag("ParkingPos");
     ObjectRef spot = &dropoff;
     set_speed(1.01f);
-    contact(car(), dropoff, Hook::TriggerStay);
+    deliver_contact(car(), dropoff, Hook::TriggerStay);
     EXPECT_EQ(controller().deliveries(), 0);
     EXPECT_TRUE(UIManager::timercheck);
     set_speed(1.0f);
-    contact(car(), dropoff, Hook::TriggerStay);
+    deliver_contact(car(), dropoff, Hook::TriggerStay);
     EXPECT_EQ(controller().deliveries(), 1);
     EXPECT_FALSE(UIManager::timercheck);
     t.frames(1);

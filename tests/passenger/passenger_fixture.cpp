@@ -40,29 +40,6 @@ UIManager& PassengerWorld::hud() {
     return *named("DrivingCanvas")->get<UIManager>();
 }
 
-void PassengerWorld::contact(Object& receiver, Object& other, Hook hook) {
-    Contact k{&other, &other, 0, other.position(), {0, 1, 0}};
-    for_each_listener(receiver, [&](Component& c) {
-        switch (hook) {
-            case Hook::CollisionEnter:
-                ComponentDispatch::collision_enter(c, k);
-                break;
-            case Hook::CollisionExit:
-                ComponentDispatch::collision_exit(c, k);
-                break;
-            case Hook::TriggerEnter:
-                ComponentDispatch::trigger_enter(c, k);
-                break;
-            case Hook::TriggerStay:
-                ComponentDispatch::trigger_stay(c, k);
-                break;
-            case Hook::TriggerExit:
-                ComponentDispatch::trigger_exit(c, k);
-                break;
-        }
-    });
-}
-
 std::string PassengerWorld::moves(std::string_view name) {
     Object* o = named(name);
     auto* animator = o ? o->get<Animator>() : nullptr;

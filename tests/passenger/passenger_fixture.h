@@ -1,6 +1,6 @@
 // A small passenger-run world for the component tests: the game's components, a progress
 // store in memory, the HUD's dashboard reading a car whose speed the test sets through its
-// body, and contacts delivered by hand as the physics world would deliver them after a step.
+// body; contacts come by hand from support/contacts.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,14 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/component_dispatch.h"
 #include "passenger/passenger_hud.h"
 #include "state/progress_store.h"
+#include "support/contacts.h"
 #include "support/test_engine.h"
 
 namespace curbside::test {
-
-enum class Hook { CollisionEnter, CollisionExit, TriggerEnter, TriggerStay, TriggerExit };
 
 class PassengerWorld : public ::testing::Test {
   protected:
@@ -32,8 +30,6 @@ class PassengerWorld : public ::testing::Test {
     std::string moves(std::string_view name);
     bool audio_paused();
 
-    // Tells every running component of `receiver` about a contact with `other`.
-    void contact(Object& receiver, Object& other, Hook hook);
     // Sets the car moving forward at `kmh`; the dashboard reads it until the next physics
     // step, so contacts delivered by hand see exactly that speed.
     void set_speed(float kmh);

@@ -85,12 +85,12 @@ TEST_F(RaceTest, OnlyThePlayersCarCompletesTheRaceOneSecondAfterCrossing) {
     store().write(keys::kUnlock, 2);
     load_race();
     Object& finish = *named("FinishLine");
-    contact(finish, *named("Rival"), Hook::TriggerEnter);
+    deliver_contact(finish, *named("Rival"), Hook::TriggerEnter);
     t.seconds(3);
     EXPECT_FALSE(shown("CompleteDialog")) << "a rival changes nothing";
     EXPECT_EQ(store().read(keys::kUnlock), 2);
 
-    contact(finish, *t.scene().find_with_tag("Player"), Hook::TriggerEnter);
+    deliver_contact(finish, *t.scene().find_with_tag("Player"), Hook::TriggerEnter);
     t.seconds(0.95);
     EXPECT_FALSE(shown("CompleteDialog"));
     t.seconds(0.1);

@@ -79,7 +79,7 @@ TEST_F(TrafficTest, ACarNeverDrivesIntoThePlayersCarAndStandsAfterAKnock) {
     t.scene().find_with_tag("Player")->set_position({-40, 0, -40});
     t.seconds(2);
     EXPECT_GT(driver("A").speed(), 3);
-    contact(*named("A"), *t.scene().find_with_tag("Player"), Hook::CollisionEnter);
+    deliver_contact(*named("A"), *t.scene().find_with_tag("Player"), Hook::CollisionEnter);
     t.seconds(1.9);
     EXPECT_EQ(driver("A").speed(), 0) << "a knock stops it for 2 s";
     t.seconds(1);

@@ -22,7 +22,7 @@ class WaitingPassengerTest : public PassengerWorld {
 TEST_F(WaitingPassengerTest, TheDropOffIsHiddenOneSecondAfterStartUntilBoarding) {
     EXPECT_FALSE(shown("Dropoff"));
     EXPECT_EQ(t.scene().find_with_tag("ParkingPos"), nullptr);
-    contact(passenger(), car(), Hook::CollisionEnter);
+    deliver_contact(passenger(), car(), Hook::CollisionEnter);
     t.frames(1);
     EXPECT_TRUE(shown("Dropoff"));
     EXPECT_FALSE(shown("Vorrik"));
@@ -37,7 +37,7 @@ TEST_F(WaitingPassengerTest, OnlyACarAtOrBelowOneKmhCallsThePassenger) {
         SetUp();
         UIManager::charactorname.clear();  // class-wide: it outlives the reload
         set_speed(kmh);
-        contact(passenger(), car(), Hook::TriggerStay);
+        deliver_contact(passenger(), car(), Hook::TriggerStay);
         EXPECT_EQ(waiting().walking(), calls) << kmh;
         EXPECT_EQ(UIManager::timercheck, calls) << kmh;
         EXPECT_EQ(UIManager::charactorname, calls ? "Vorrik" : "") << kmh;
@@ -47,12 +47,12 @@ TEST_F(WaitingPassengerTest, OnlyACarAtOrBelowOneKmhCallsThePassenger) {
 TEST_F(WaitingPassengerTest, TheCountdownHoldsAtOneHundredWhileTheCarWaitsInTheZone) {
     set_speed(0);
     for (int step = 0; step < 120; ++step) {
-        contact(passenger(), car(), Hook::TriggerStay);
+        deliver_contact(passenger(), car(), Hook::TriggerStay);
         t.frames(1);
     }
     EXPECT_EQ(text("Timer"), "100 s");
     EXPECT_NEAR(UIManager::leveltime, 100 - 1 / 60.0, 1e-4);
-    contact(passenger(), car(), Hook::TriggerExit);
+    deliver_contact(passenger(), car(), Hook::TriggerExit);
     t.seconds(3);
     EXPECT_EQ(text("Timer"), "97 s") << "runs once the car has left";
 }
@@ -61,17 +61,17 @@ TEST_F(WaitingPassengerTest, TheWalkStopsWhenTheCarLeavesAndResumesTowardsItsNew
     set_speed(0);
     Vec3 start = passenger().position();
     EXPECT_EQ(moves("Vorrik"), "Move=0 MoveFalse=0");
-    contact(passenger(), car(), Hook::TriggerStay);
+    deliver_contact(passenger(), car(), Hook::TriggerStay);
     EXPECT_EQ(moves("Vorrik"), "Move=1 MoveFalse=0");
     t.seconds(1);
     Vec3 walked = passenger().position();
     EXPECT_NEAR(distance(start, walked), 2.0f, 0.05f) << "2 units a second";
-    contact(passenger(), car(), Hook::TriggerExit);
+    deliver_contact(passenger(), car(), Hook::TriggerExit);
     EXPECT_EQ(moves("Vorrik"), "Move=0 MoveFalse=1");
     t.seconds(1);
     EXPECT_EQ(passenger().position(), walked) << "it stands where it was";
     car().set_position({walked.x, 0, walked.z - 3});
-    contact(passenger(), car(), Hook::TriggerStay);
+    deliver_contact(passenger(), car(), Hook::TriggerStay);
     EXPECT_EQ(moves("Vorrik"), "Move=1 MoveFalse=1") << "calling leaves MoveFalse as it was";
     t.seconds(5);
     EXPECT_LT(distance(passenger().position(), car().position()), 1e-3f);
@@ -82,7 +82,7 @@ TEST_F(WaitingPassengerTest, ABoardingTouchAtTenKmhOrMoreShowsTheDamageDialog) {
     for (auto [kmh, hit] : cases) {
         SetUp();
         set_speed(kmh);
-        contact(passenger(), car(), Hook::CollisionEnter);
+        deliver_contact(passenger(), car(), Hook::CollisionEnter);
         t.frames(1);
         EXPECT_EQ(shown("GameOverDialog"), hit) << kmh;
         EXPECT_FALSE(shown("Vorrik")) << "it boards all the same";
@@ -93,8 +93,8 @@ TEST_F(WaitingPassengerTest, ABoardingTouchAtTenKmhOrMoreShowsTheDamageDialog) {
 TEST_F(WaitingPassengerTest, TouchesOfAnythingButTheCarAreIgnored) {
     Object& stranger = t.scene().create_object("Stranger");
     set_speed(0);
-    contact(passenger(), stranger, Hook::TriggerStay);
-    contact(passenger(), stranger, Hook::CollisionEnter);
+    deliver_contact(passenger(), stranger, Hook::TriggerStay);
+    deliver_contact(passenger(), stranger, Hook::CollisionEnter);
     t.frames(1);
     EXPECT_FALSE(waiting().walking());
     EXPECT_TRUE(shown("Vorrik"));

@@ -73,7 +73,7 @@ class LiftTest : public ::testing::Test {
         t.frames(1);
         t.engine().log().take_new();
     }
-    void enter() { ParkingEngine::trigger_enter(t.named("LiftTrigger"), t.named("Car")); }
+    void enter() { deliver_contact(t.named("LiftTrigger"), t.named("Car"), Hook::TriggerEnter); }
     ParkingEngine t;
 };
 

@@ -25,8 +25,12 @@ class DoorTest : public ::testing::Test {
         t.frames(1);
     }
     float leaf() { return t.scene().find_named("Leaf")->position().y; }
-    void enter(const char* who) { ParkingEngine::trigger_enter(t.named("Door"), t.named(who)); }
-    void leave(const char* who) { ParkingEngine::trigger_exit(t.named("Door"), t.named(who)); }
+    void enter(const char* who) {
+        deliver_contact(t.named("Door"), t.named(who), Hook::TriggerEnter);
+    }
+    void leave(const char* who) {
+        deliver_contact(t.named("Door"), t.named(who), Hook::TriggerExit);
+    }
     ParkingEngine t;
 };
 
@@ -148,12 +152,12 @@ TEST(CompletionMarkerTest, ShownForGoodByTheChassisOnly) {
         {"name": "Car", "tag": "Player"},
         {"name": "Chassis", "tag": "Chassis"}]})");
     t.frames(1);
-    ParkingEngine::trigger_enter(t.named("Arrival"), t.named("Car"));
+    deliver_contact(t.named("Arrival"), t.named("Car"), Hook::TriggerEnter);
     EXPECT_EQ(t.scene().find_named("complete_level"), nullptr) << "the car's body is not enough";
-    ParkingEngine::trigger_enter(t.named("Arrival"), t.named("Chassis"));
+    deliver_contact(t.named("Arrival"), t.named("Chassis"), Hook::TriggerEnter);
     EXPECT_NE(t.scene().find_named("complete_level"), nullptr);
-    ParkingEngine::trigger_exit(t.named("Arrival"), t.named("Chassis"));
-    ParkingEngine::trigger_enter(t.named("Arrival"), t.named("Chassis"));
+    deliver_contact(t.named("Arrival"), t.named("Chassis"), Hook::TriggerExit);
+    deliver_contact(t.named("Arrival"), t.named("Chassis"), Hook::TriggerEnter);
     EXPECT_NE(t.scene().find_named("complete_level"), nullptr);
 }
 

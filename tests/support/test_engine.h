@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/component_dispatch.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "platform/headless/headless_app.h"
@@ -89,17 +88,5 @@ class TestEngine {
     HeadlessApp app_;
     std::vector<std::pair<std::string, std::vector<std::string>>> scenes_;
 };
-
-// Calls fn(Component&) for each component of `receiver` that hears events, as the physics
-// delivers contacts: by index, because a contact hook may add a component to the object.
-template <class Fn>
-void for_each_listener(Object& receiver, Fn&& fn) {
-    const auto& components = receiver.components();
-    for (size_t i = 0; i < components.size(); ++i) {
-        if (ComponentDispatch::receives_events(*components[i])) {
-            fn(*components[i]);
-        }
-    }
-}
 
 }  // namespace curbside::test
