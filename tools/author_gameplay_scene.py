@@ -2,12 +2,16 @@
 """Writes the parking run's scene "gameplay" (assets/scenes/gameplay.json) and its UI
 templates (assets/templates/parking/ui/*.json).
 
+    tools/author_gameplay_scene.py          # writes the files
+    tools/author_gameplay_scene.py --check  # fails when a file differs from what it would write
+
 Objects held by a component field are named after the field ("comdialog"), objects of a
 list field after the field and index, and buttons that no field holds after their dialog's
 field and operation ("pausedialog_resume"): scripted sessions find them by those names.
 """
 import json
 import os
+import sys
 
 HERE = os.path.dirname(__file__)
 ASSETS = os.path.join(HERE, "..", "assets")
@@ -15,12 +19,20 @@ LEVELS = 30
 CARS = 7
 
 
+CHECK = "--check" in sys.argv[1:]
+STALE = []
+
+
 def write(path, doc):
     full = os.path.join(ASSETS, path)
+    content = json.dumps(doc, indent=1) + "\n"
+    if CHECK:
+        if not os.path.exists(full) or open(full).read() != content:
+            STALE.append(path)
+        return
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+        f.write(content)
 
 
 def rect(anchor=(0.5, 0.5), size=(100, 100), stretch=False):
@@ -179,7 +191,7 @@ scene = {"format": 1, "objects": [
         {"name": "ArrowHead", "position": [0, 0, 0.3], "rotation": [90, 0, 0], "scale": [0.8, 0.7, 0.14],
          "components": [{"type": "MeshRenderer", "fields": {"mesh": "cone", "color": "#ffd23f", "castShadows": False}}]}]},
     {"id": "Autopilot", "name": "Autopilot", "components": [{"type": "Autopilot"}]},
-    {"name": "ParkingKeys", "components": [{"type": "ParkingKeys"}]},
+    {"name": "ParkingKeys", "components": [{"type": "ParkingKeys", "fields": {"hud": {"ref": hud}}}]},
     {"name": "ScreenCap", "components": [{"type": "ScreenCap"}]},
     {"name": "Focus", "components": [{"type": "ApplicationFocus", "fields": {
         "onFocusLost": [bind("ParkingKeysRef", "ParkingKeys", "pauseIfDriving")]}}]},
@@ -188,3 +200,6 @@ scene = {"format": 1, "objects": [
 # The focus binding names the keys object by id.
 scene["objects"][4]["id"] = "ParkingKeysRef"
 write("scenes/gameplay.json", scene)
+if STALE:
+    print("out of date (run tools/author_gameplay_scene.py):", *STALE, sep="\n  ")
+    sys.exit(1)
