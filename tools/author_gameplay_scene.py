@@ -2,6 +2,9 @@
 """Writes the parking run's scene "gameplay" (assets/scenes/gameplay.json) and its UI
 templates (assets/templates/parking/ui/*.json).
 
+    tools/author_gameplay_scene.py          # writes the files
+    tools/author_gameplay_scene.py --check  # fails when a file differs from what it would write
+
 Objects held by a component field are named after the field ("comdialog"), objects of a
 list field after the field and index, and buttons that no field holds after their dialog's
 field and operation ("pausedialog_resume"): scripted sessions find them by those names.
@@ -165,7 +168,7 @@ scene = {"format": 1, "objects": [
         {"name": "ArrowHead", "position": [0, 0, 0.3], "rotation": [90, 0, 0], "scale": [0.8, 0.7, 0.14],
          "components": [{"type": "MeshRenderer", "fields": {"mesh": "cone", "color": "#ffd23f", "castShadows": False}}]}]},
     {"id": "Autopilot", "name": "Autopilot", "components": [{"type": "Autopilot"}]},
-    {"name": "ParkingKeys", "components": [{"type": "ParkingKeys"}]},
+    {"name": "ParkingKeys", "components": [{"type": "ParkingKeys", "fields": {"hud": {"ref": hud}}}]},
     {"name": "ScreenCap", "components": [{"type": "ScreenCap"}]},
     {"name": "Focus", "components": [{"type": "ApplicationFocus", "fields": {
         "onFocusLost": [bind("ParkingKeysRef", "ParkingKeys", "pauseIfDriving")]}}]},

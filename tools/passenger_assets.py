@@ -519,8 +519,11 @@ def dialog(field, title, lines, buttons, accent):
     return obj(field, id=field, active=False, components=[rect((0.5, 0.5), (0, 0), stretch=True)], children=children)
 
 
+HUD = "canvas"  # the id of the driving canvas, which the finish line refers to
+
+
 def hud_canvas(race=False):
-    hud = "canvas"
+    hud = HUD
     ui = "UIManager"
     complete_buttons = [
         button("CompleteDialog_Next", "Next", (-130, -60), hud, ui, "Next"),
@@ -663,7 +666,7 @@ def track_objects():
     px, pz = TRACK[FINISH_INDEX - 1]
     yaw = math.degrees(math.atan2(fx - px, fz - pz))
     objects.append(obj("FinishLine", position=((fx + px) / 2, 1.5, (fz + pz) / 2), rotation=(0, yaw, 0), components=[
-        box_collider((18, 3, 1.5), trigger=True), {"type": "FinishLine"}], children=[
+        box_collider((18, 3, 1.5), trigger=True), {"type": "FinishLine", "fields": {"hud": ref(HUD)}}], children=[
         obj("Stripe", position=(0, -1.47, 0), scale=(16, 1, 2), components=[mesh("plane", (0.95, 0.95, 0.95), decal=True)]),
         obj("GatePostL", position=(-9, 1.5, 0), scale=(0.5, 6, 0.5), components=[mesh("box", (0.9, 0.2, 0.2))]),
         obj("GatePostR", position=(9, 1.5, 0), scale=(0.5, 6, 0.5), components=[mesh("box", (0.9, 0.2, 0.2))]),

@@ -9,11 +9,11 @@
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_access.h"
+#include "state/rules.h"
 
 namespace curbside {
 
 using front_end::hide;
-using front_end::mute_own_music;
 using front_end::parse_decimal;
 using front_end::set_shown;
 using front_end::show;
@@ -37,9 +37,7 @@ void vehicleSelections::on_start() {
     // A passenger-run dialog may have left the audio paused.
     engine().subsystem<AudioSystem>().set_paused(false);
     animatebtns();
-    if (progress(*this).read(keys::kMusic) == 1) {
-        mute_own_music(*this, true);
-    }
+    mute_own_music_if_off(*this);
     hide(LeftBtn);
 }
 

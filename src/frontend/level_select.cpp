@@ -7,11 +7,11 @@
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_access.h"
+#include "state/rules.h"
 
 namespace curbside {
 
 using front_end::hide;
-using front_end::mute_own_music;
 using front_end::parse_decimal;
 using front_end::set_shown;
 using front_end::show;
@@ -33,9 +33,7 @@ void LevelSelection::on_start() {
     hide(previousButton);
     panelCounter = 0;
     ProgressStore& store = progress(*this);
-    if (store.read(keys::kMusic) == 1) {
-        mute_own_music(*this, true);
-    }
+    mute_own_music_if_off(*this);
     int unlock = store.read(keys::kUnlock);
     log("unlock: " + std::to_string(unlock));
     for (int i = 0; i < static_cast<int>(Unlock.size()) && i < unlock; ++i) {

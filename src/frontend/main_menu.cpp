@@ -11,6 +11,7 @@
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_access.h"
+#include "state/rules.h"
 
 namespace curbside {
 
@@ -30,12 +31,12 @@ void MainMenus::on_start() {
     audio.set_paused(false);
     audio.set_volume(1);
     ProgressStore& store = progress(*this);
-    if (store.read(keys::kMusic) == 1) {
+    if (music_off(store)) {
         show(musicoffbtn);
         hide(musiconbtn);
-        mute_own_music(*this, true);
     }
-    if (store.read(keys::kSound) == 1) {
+    mute_own_music_if_off(*this);
+    if (sound_off(store)) {
         hide(soundonbtn);
         show(soundoffbtn);
     }
@@ -194,8 +195,7 @@ void MainMenus::Rewarded_ads() {
     } else {
         log("no ad manager");
     }
-    ProgressStore& store = progress(*this);
-    store.write(keys::kEarning, store.read(keys::kEarning) + kRewardedCoins);
+    pay_coins(progress(*this), kRewardedCoins);
 }
 
 void register_main_menu(ComponentRegistry& registry) {

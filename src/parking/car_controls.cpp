@@ -2,18 +2,13 @@
 
 #include "engine/core/object.h"
 #include "engine/physics/vehicle.h"
+#include "state/car_sound_profile.h"
 
 namespace curbside {
 
-void set_sound_limits(Object& car, const CarSoundLimits& limits) {
+void set_car_sound(Object& car, bool on) {
     if (auto* controller = car.get<CarController>()) {
-        controller->set_sound_limits(limits);
-    }
-}
-
-void set_steering_switches(Object& car, bool tilt, bool wheel) {
-    if (auto* controller = car.get<CarController>()) {
-        controller->set_steering_switches(tilt, wheel);
+        controller->set_sound_limits(on ? kCarSoundProfile : CarSoundLimits{});
     }
 }
 

@@ -1,15 +1,11 @@
-// What the parking run sets on the car's vehicle controller: its nine sound limits and its
-// two steering switches.
+// What the parking run sets on the car's vehicle controller: its nine sound limits.
 #pragma once
-
-#include "engine/core/vehicle_interface.h"
 
 namespace curbside {
 
 class Object;
 
-void set_sound_limits(Object& car, const CarSoundLimits& limits);
-// Tilt steering and the on-screen steering wheel; both off steers by the on-screen buttons.
-void set_steering_switches(Object& car, bool tilt, bool wheel);
+// The car sound profile when `on`, every limit at 0 (a silent car) when not.
+void set_car_sound(Object& car, bool on);
 
 }  // namespace curbside

@@ -4,46 +4,27 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/object.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/vehicle.h"
 #include "engine/render/render.h"
 #include "parking/car_controls.h"
-#include "parking/parking_hud.h"
 #include "props/up_down_barrier.h"
-#include "state/car_sound_profile.h"
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_access.h"
+#include "state/rules.h"
 
 namespace curbside {
-
-namespace {
-
-UIManage* driving_canvas(const Component& c) {
-    Object* canvas = c.engine().scene().find_named(names::objects::kDrivingCanvas);
-    return canvas ? canvas->get<UIManage>() : nullptr;
-}
-
-}  // namespace
 
 void DetectCarCollusion::on_create() {
     car = object().get<Rigidbody>();
 }
 
 void DetectCarCollusion::on_start() {
-    if (progress(*this).read(keys::kSound) == 1) {
+    if (sound_off(progress(*this))) {
         carsound();
     }
-    switch (progress(*this).read(keys::kVehicleController)) {
-        case 0:
-            set_steering_switches(object(), false, true);
-            break;
-        case 1:
-            set_steering_switches(object(), false, false);
-            break;
-        case 2:
-            set_steering_switches(object(), true, false);
-            break;
-        default:
-            break;  // the car keeps the template's setting
+    if (auto* controller = object().get<CarController>()) {
+        steer_as_chosen(progress(*this), *controller);
     }
     isCompletedLevel = false;
 }
@@ -88,27 +69,41 @@ void DetectCarCollusion::on_collision_enter(const Contact& contact) {
     }
 }
 
+void DetectCarCollusion::on_result(const Component& owner, ResultListener listener) {
+    listeners.emplace_back(ObjectRef(&owner.object()), std::move(listener));
+}
+
+void DetectCarCollusion::announce(ParkingResult result) {
+    std::erase_if(listeners, [](const auto& l) { return l.first.get() == nullptr; });
+    // A copy, so a listener that loads a scene or adds a listener cannot upset the walk.
+    std::vector<ResultListener> hearing;
+    for (const auto& [owner, listener] : listeners) {
+        hearing.push_back(listener);
+    }
+    for (const ResultListener& listener : hearing) {
+        listener(result);
+    }
+}
+
+// The judge pays every coin of a completion: the unlock bonus at the contact that raises
+// "unlock", the completion's own coins as the result is announced and its dialog opens.
 void DetectCarCollusion::LevelComplete() {
-    int u = progress(*this).read(keys::kUnlock);
-    int n = progress(*this).read(keys::kLevelno);
-    if (n >= u) {
-        progress(*this).write(keys::kUnlock, n + 1);
-        log("unlock: " + std::to_string(n + 1));
-        progress(*this).write(keys::kEarning, progress(*this).read(keys::kEarning) + 100);
+    ProgressStore& store = progress(*this);
+    int n = store.read(keys::kLevelno);
+    if (unlock_after_completion(store, n)) {
+        log("unlock: " + std::to_string(store.read(keys::kUnlock)));
+        pay_coins(store, kParkingUnlockCoins);
     }
 }
 
 void DetectCarCollusion::levelComplete() {
-    if (UIManage* hud = driving_canvas(*this)) {
-        hud->Complete();
-    }
+    pay_coins(progress(*this), kParkingCompletionCoins);
+    announce(ParkingResult::Completed);
 }
 
 void DetectCarCollusion::levelFailed() {
     log("level-failed");
-    if (UIManage* hud = driving_canvas(*this)) {
-        hud->Failed();
-    }
+    announce(ParkingResult::Failed);
 }
 
 void DetectCarCollusion::on_update() {
@@ -130,11 +125,11 @@ void DetectCarCollusion::blinkingHurdle() {
 }
 
 void DetectCarCollusion::carsoundOn() {
-    set_sound_limits(object(), kCarSoundProfile);
+    set_car_sound(object(), true);
 }
 
 void DetectCarCollusion::carsound() {
-    set_sound_limits(object(), CarSoundLimits{});
+    set_car_sound(object(), false);
 }
 
 void register_detect_car_collusion(ComponentRegistry& registry) {

@@ -1,16 +1,14 @@
 #include "parking/level_manager.h"
 
-#include "engine/audio/audio.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_access.h"
+#include "state/rules.h"
 
 namespace curbside {
-
-namespace {}  // namespace
 
 void LevelManager::on_create() {
     startingPointTag = std::string(names::tags::kCarStartingPoint);
@@ -49,10 +47,7 @@ void LevelManager::carSelection() {
 }
 
 void LevelManager::on_start() {
-    audiosource = object().get<AudioSource>();
-    if (audiosource && progress(*this).read(keys::kMusic) == 1) {
-        audiosource->mute = true;
-    }
+    mute_own_music_if_off(*this);
 }
 
 void register_level_manager(ComponentRegistry& registry) {

@@ -9,7 +9,6 @@
 
 namespace curbside {
 
-class AudioSource;
 class ComponentRegistry;
 
 class LevelManager : public Component {
@@ -31,7 +30,6 @@ class LevelManager : public Component {
     std::string startingPointTag;
     ObjectRef startingPoint;
     ObjectRef carpoint;
-    AudioSource* audiosource = nullptr;
 };
 
 void register_level_manager(ComponentRegistry& registry);

@@ -7,6 +7,7 @@
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_access.h"
+#include "state/rules.h"
 
 namespace curbside {
 
@@ -16,7 +17,7 @@ void LevelText::on_start() {
 
 void LevelText::MissionText() {
     int level = progress(*this).read(keys::kLevelno);
-    if (level >= 1 && level <= 30) {
+    if (is_parking_level(level)) {
         StartMissionMessage(kSecondsPerCharacter, kMission);
     }
 }

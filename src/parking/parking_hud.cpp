@@ -1,26 +1,22 @@
 #include "parking/parking_hud.h"
 
 #include "engine/anim/tween.h"
-#include "engine/audio/audio.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "parking/car_controls.h"
 #include "parking/hurdle_judge.h"
 #include "parking/interstitial.h"
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_access.h"
+#include "state/rules.h"
 
 namespace curbside {
 
 namespace {
 
 constexpr float kButtonMoveSeconds = 0.9f;
-
-DetectCarCollusion* player_judge(const Component& c) {
-    Object* car = c.engine().scene().find_with_tag(names::tags::kPlayer);
-    return car ? car->get<DetectCarCollusion>() : nullptr;
-}
 
 void fly_in(ObjectRef& button, ObjectRef& marker, double delay) {
     TweenToMarker(button.get(), marker.get(), Ease::InOutElastic, kButtonMoveSeconds, delay);
@@ -31,9 +27,17 @@ void fly_in(ObjectRef& button, ObjectRef& marker, double delay) {
 void UIManage::on_start() {
     engine().clock().set_time_scale(1);
     set_shown(pauseButton, true);
-    audiosource = object().get<AudioSource>();
-    if (audiosource && progress(*this).read(keys::kMusic) == 1) {
-        audiosource->mute = true;
+    mute_own_music_if_off(*this);
+    // The car is made at run time, so it is found by its tag rather than set in the scene.
+    car = find_with_tag(names::tags::kPlayer);
+    if (auto* judge = car ? car->get<DetectCarCollusion>() : nullptr) {
+        judge->on_result(*this, [this](ParkingResult result) {
+            if (result == ParkingResult::Completed) {
+                Complete();
+            } else {
+                Failed();
+            }
+        });
     }
 }
 
@@ -49,7 +53,6 @@ void UIManage::Failed() {
 void UIManage::Complete() {
     log("level completed");
     set_shown(pauseButton, false);
-    add_to_key(*this, keys::kEarning, 100);
     set_shown(comdialog, true);
     complete_buttons();
     show_interstitial(engine());
@@ -68,8 +71,8 @@ void UIManage::failepannel_animation() {
 }
 
 void UIManage::pause() {
-    if (DetectCarCollusion* judge = player_judge(*this)) {
-        judge->carsound();
+    if (Object* c = car.get()) {
+        set_car_sound(*c, false);
     }
     set_shown(pauseButton, false);
     engine().clock().set_time_scale(0);
@@ -77,10 +80,9 @@ void UIManage::pause() {
 }
 
 void UIManage::resume() {
-    if (progress(*this).read(keys::kSound) != 1) {
-        if (DetectCarCollusion* judge = player_judge(*this)) {
-            judge->carsoundOn();
-        }
+    Object* c = car.get();
+    if (c && !sound_off(progress(*this))) {
+        set_car_sound(*c, true);
     }
     engine().clock().set_time_scale(1);
     set_shown(pauseButton, true);
@@ -98,8 +100,8 @@ bool UIManage::pause_button_shown() const {
 }
 
 void UIManage::next() {
-    int n = progress(*this).read(keys::kLevelno);
-    progress(*this).write(keys::kLevelno, n < 30 ? n + 1 : 1);
+    ProgressStore& store = progress(*this);
+    store.write(keys::kLevelno, next_parking_level(store.read(keys::kLevelno)));
     load_scene(names::scenes::kGameplayLower);
 }
 

@@ -1,12 +1,12 @@
 // The parking HUD on the canvas "DrivingCanvas": the pause button and the pause, completion
-// and failure dialogs, whose buttons fly in to their markers when a dialog opens.
+// and failure dialogs, whose buttons fly in to their markers when a dialog opens. It listens
+// to the hurdle judge on the player's car for the level's result.
 #pragma once
 
 #include "engine/core/component.h"
 
 namespace curbside {
 
-class AudioSource;
 class ComponentRegistry;
 
 class UIManage : public Component {
@@ -37,7 +37,7 @@ class UIManage : public Component {
     void on_start() override;
 
   private:
-    AudioSource* audiosource = nullptr;  // the level's music on this object
+    ObjectRef car;  // the player's car, made by the level manager as the scene loads
 };
 
 void register_ui_manage(ComponentRegistry& registry);

@@ -5,42 +5,42 @@
 #include "engine/core/input.h"
 #include "engine/core/object.h"
 #include "parking/parking_hud.h"
-#include "state/names.h"
 
 namespace curbside {
 
-UIManage* ParkingKeys::hud() const {
-    Object* canvas = find_named(names::objects::kDrivingCanvas);
+UIManage* ParkingKeys::level_hud() const {
+    Object* canvas = hud.get();
     return canvas ? canvas->get<UIManage>() : nullptr;
 }
 
 void ParkingKeys::pauseIfDriving() {
-    UIManage* manage = hud();
-    if (manage && manage->pause_button_shown()) {
-        manage->pause();
+    UIManage* ui = level_hud();
+    if (ui && ui->pause_button_shown()) {
+        ui->pause();
     }
 }
 
 void ParkingKeys::on_update() {
     Input& input = engine().input();
-    UIManage* manage = hud();
-    if (!manage) {
+    UIManage* ui = level_hud();
+    if (!ui) {
         return;
     }
     if (input.pressed(keycode::kEscape)) {
-        if (manage->paused()) {
-            manage->resume();
+        if (ui->paused()) {
+            ui->resume();
         } else {
             pauseIfDriving();
         }
     }
     if (input.pressed("r")) {
-        manage->restart();
+        ui->restart();
     }
 }
 
 void register_parking_keys(ComponentRegistry& registry) {
     registry.add<ParkingKeys>("ParkingKeys")
+        .field("hud", &ParkingKeys::hud)
         .operation("pauseIfDriving", &ParkingKeys::pauseIfDriving);
 }
 

@@ -11,6 +11,8 @@ class UIManage;
 
 class ParkingKeys : public Component {
   public:
+    ObjectRef hud;  // the canvas with the level's HUD
+
     // Pauses only while the pause button is there to press: a result dialog is never paused.
     void pauseIfDriving();
 
@@ -18,7 +20,7 @@ class ParkingKeys : public Component {
     void on_update() override;
 
   private:
-    UIManage* hud() const;
+    UIManage* level_hud() const;
 };
 
 void register_parking_keys(ComponentRegistry& registry);

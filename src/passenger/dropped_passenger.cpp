@@ -7,6 +7,7 @@
 #include "passenger/run_support.h"
 #include "state/keys.h"
 #include "state/names.h"
+#include "state/rules.h"
 
 namespace curbside {
 
@@ -16,8 +17,8 @@ void CharactorDrop::on_start() {
         score_shown = true;
     }
     invoke("AnimationWait", 2.0);
-    add_to_key(*this, keys::kScoresss, kDeliveryScore);
-    add_to_key(*this, keys::kPassengerPic, 1);
+    add_to_counter(progress(*this), keys::kScoresss, kDeliveryScore);
+    add_to_counter(progress(*this), keys::kPassengerPic, 1);
     target = find_with_tag(names::tags::kDestionTarget);
     set_animator_bool(object(), names::params::kMove, true);
     check = true;

@@ -5,6 +5,7 @@
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_store.h"
+#include "state/rules.h"
 
 namespace curbside {
 

@@ -14,15 +14,17 @@ void FinishLine::on_trigger_enter(const Contact& contact) {
 }
 
 void FinishLine::wait() {
-    if (Object* canvas = find_named(names::objects::kDrivingCanvas)) {
-        if (auto* hud = canvas->get<UIManager>()) {
-            hud->CompletedDia();
+    if (Object* canvas = hud.get()) {
+        if (auto* manager = canvas->get<UIManager>()) {
+            manager->CompletedDia();
         }
     }
 }
 
 void register_finish_line(ComponentRegistry& registry) {
-    registry.add<FinishLine>("FinishLine").operation("wait", &FinishLine::wait);
+    registry.add<FinishLine>("FinishLine")
+        .field("hud", &FinishLine::hud)
+        .operation("wait", &FinishLine::wait);
 }
 
 }  // namespace curbside

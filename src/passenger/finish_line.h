@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/object_ref.h"
 
 namespace curbside {
 
@@ -10,6 +11,8 @@ class ComponentRegistry;
 
 class FinishLine : public Component {
   public:
+    ObjectRef hud;  // the driving canvas, whose HUD opens the completion dialog
+
     void wait();
 
   protected:

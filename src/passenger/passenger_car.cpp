@@ -12,11 +12,12 @@
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_store.h"
+#include "state/rules.h"
 
 namespace curbside {
 
 void PlayerContoler::on_start() {
-    if (progress(*this).read(keys::kSound) == 1) {
+    if (sound_off(progress(*this))) {
         carsound();
     }
     apply_steering_mode();
@@ -43,23 +44,8 @@ void PlayerContoler::carsound() {
 }
 
 void PlayerContoler::apply_steering_mode() {
-    auto* car = object().get<CarController>();
-    if (!car) {
-        return;
-    }
-    // The passenger car's own mapping: 0 tilts, 1 steers by buttons, 2 by the wheel.
-    switch (progress(*this).read(keys::kVehicleController)) {
-        case 0:
-            car->set_steering_switches(true, false);
-            break;
-        case 1:
-            car->set_steering_switches(false, false);
-            break;
-        case 2:
-            car->set_steering_switches(false, true);
-            break;
-        default:
-            break;  // left as the car has it
+    if (auto* car = object().get<CarController>()) {
+        steer_as_chosen(progress(*this), *car);
     }
 }
 

@@ -8,14 +8,9 @@
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_store.h"
+#include "state/rules.h"
 
 namespace curbside {
-
-namespace {
-
-constexpr int kLastLevel = 12;
-
-}  // namespace
 
 int countdown_display(float seconds) {
     double wide = static_cast<double>(seconds);
@@ -95,23 +90,19 @@ void UIManager::ScoreanimationOFF() {
 
 void UIManager::CompletedDia() {
     ProgressStore& store = progress(*this);
-    store.write(keys::kEarning, store.read(keys::kEarning) + store.read(keys::kScoresss));
+    pay_coins(store, store.read(keys::kScoresss));
     engine().clock().set_time_scale(0);
     pause_all_audio(*this);
     set_shown(CompleteDialog, true);
     set_label(CompletedTime, std::to_string(store.read(keys::kPassengerPic)));
     set_label(Scorecount, std::to_string(store.read(keys::kScoresss)));
-    int level = store.read(keys::kLevelno);
-    if (store.read(keys::kUnlock) <= level) {
-        store.write(keys::kUnlock, level + 1);
-    }
+    unlock_after_completion(store, store.read(keys::kLevelno));
     log("level completed");
 }
 
 void UIManager::Next() {
     ProgressStore& store = progress(*this);
-    int next = store.read(keys::kLevelno) + 1;
-    store.write(keys::kLevelno, next > kLastLevel ? 1 : next);
+    store.write(keys::kLevelno, next_passenger_level(store.read(keys::kLevelno)));
     load_scene(names::scenes::kGamePlayss);
 }
 

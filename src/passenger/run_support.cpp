@@ -6,8 +6,6 @@
 #include "engine/core/object.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
-#include "state/keys.h"
-#include "state/progress_store.h"
 
 namespace curbside {
 
@@ -25,15 +23,6 @@ void pause_all_audio(const Component& asker) {
 
 void resume_all_audio(const Component& asker) {
     asker.engine().subsystem<AudioSystem>().set_paused(false);
-}
-
-void mute_own_music_if_off(const Component& asker) {
-    if (progress(asker).read(keys::kMusic) != 1) {
-        return;
-    }
-    if (auto* music = asker.object().get<AudioSource>()) {
-        music->mute = true;
-    }
 }
 
 void set_sky(const Component& asker, const std::string& sky_name) {

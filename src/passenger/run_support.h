@@ -17,10 +17,9 @@ class Object;
 // Sets the text of the referenced label; a missing one is left alone.
 void set_label(const ObjectRef& label, const std::string& text);
 
-// The global audio pause, and the music on the asker's own object muted when "music" reads 1.
+// The global audio pause.
 void pause_all_audio(const Component& asker);
 void resume_all_audio(const Component& asker);
-void mute_own_music_if_off(const Component& asker);
 
 // Sets the scene's sky to the named one.
 void set_sky(const Component& asker, const std::string& sky_name);

@@ -18,9 +18,4 @@ ProgressStore& progress(const Component& asker) {
     return *store;
 }
 
-void add_to_key(const Component& asker, std::string_view key, int amount) {
-    ProgressStore& store = progress(asker);
-    store.write(key, store.read(key) + amount);
-}
-
 }  // namespace curbside

@@ -2,8 +2,6 @@
 // scene loads (main, and every test fixture that runs game components).
 #pragma once
 
-#include <string_view>
-
 #include "state/progress_store.h"
 
 namespace curbside {
@@ -12,7 +10,5 @@ class Component;
 
 // The engine's progress store; a missing one is a set-up fault, reported before stopping.
 ProgressStore& progress(const Component& asker);
-// Reads `key`, adds `amount` and writes the sum back.
-void add_to_key(const Component& asker, std::string_view key, int amount);
 
 }  // namespace curbside

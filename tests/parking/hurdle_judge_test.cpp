@@ -214,6 +214,41 @@ TEST_F(HudTest, WithoutAnAdManagerTheDialogsOpenAllTheSame) {
     EXPECT_TRUE(shown("faileddialog"));
 }
 
+// The judge announces, the HUD and any other listener hear it; each result opens its dialog
+// once and a completion pays once, whoever else listens.
+TEST_F(HudTest, TheJudgeAnnouncesEachResultOnceToWhoeverListens) {
+    Object& ear = t.scene().create_object("Ear");
+    std::vector<ParkingResult> heard;
+    judge().on_result(ear.add<AudioSource>(), [&](ParkingResult r) { heard.push_back(r); });
+    Object& gone = t.scene().create_object("Gone");
+    int heard_by_gone = 0;
+    judge().on_result(gone.add<AudioSource>(), [&](ParkingResult) { ++heard_by_gone; });
+    t.scene().destroy_deferred(&gone);
+    t.frames(1);
+
+    t.store().write("Levelno", 1);
+    touch("Target");
+    t.frames(120);
+    EXPECT_TRUE(shown("comdialog"));
+    EXPECT_EQ(heard, std::vector<ParkingResult>{ParkingResult::Completed});
+    t.frames(300);
+    EXPECT_EQ(t.store().read("earning"), 200) << "paid once, 100 of it at the contact";
+    EXPECT_EQ(count_log(t.engine().log().take_new(), "level completed"), 1);
+    EXPECT_EQ(heard_by_gone, 0) << "a destroyed listener hears nothing";
+
+    SetUp();
+    t.store().write("earning", 0);
+    touch("Cone");
+    t.frames(240);
+    EXPECT_TRUE(shown("faileddialog"));
+    EXPECT_FALSE(shown("comdialog"));
+    t.frames(300);
+    auto log = t.engine().log().take_new();
+    EXPECT_EQ(count_log(log, "Failed"), 1);
+    EXPECT_EQ(count_log(log, "level completed"), 0);
+    EXPECT_EQ(t.store().read("earning"), 0) << "a failure pays nothing";
+}
+
 TEST_F(HudTest, HomeLoadsTheMainMenu) {
     hud().mainMenu();
     t.frames(1);

@@ -132,13 +132,14 @@ class PassengerCarSettingsTest : public PassengerWorld {
     }
 };
 
-TEST_F(PassengerCarSettingsTest, SteeringFollowsThePassengerCarsOwnMapping) {
+TEST_F(PassengerCarSettingsTest, SteeringFollowsTheMainMenusChoiceAsInTheParkingRun) {
     struct Case {
         int setting;
         bool tilt, wheel;
     };
-    // The car's own switches (wheel on, tilt off) stand for any other value.
-    const Case cases[] = {{0, true, false}, {1, false, false}, {2, false, true}, {7, false, true}};
+    // 0 the wheel, 1 the buttons, 2 tilting; the car's own switches (wheel on, tilt off)
+    // stand for any other value.
+    const Case cases[] = {{0, false, true}, {1, false, false}, {2, true, false}, {7, false, true}};
     for (const Case& c : cases) {
         store().write(keys::kVehicleController, c.setting);
         CarController& car = load_car();

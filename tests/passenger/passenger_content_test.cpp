@@ -6,7 +6,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_def.h"
+#include "engine/physics/vehicle.h"
 #include "game_registry.h"
+#include "passenger/finish_line.h"
 #include "passenger/passenger_hud.h"
 #include "passenger/race_environment.h"
 #include "passenger/route_spawner.h"
@@ -134,10 +136,12 @@ TEST_F(PassengerContentTest, TheDeliveredPassengersMatchTheirNames) {
 TEST_F(PassengerContentTest, TheRaceHasRivalsAFinishLineAndEveryCar) {
     load("GamePlayseen");
     EXPECT_EQ(engine.scene().count_with_tag("EnemyVehicle"), 3u);
-    EXPECT_NE(engine.scene().find_named("FinishLine"), nullptr);
+    Object* finish = engine.scene().find_named("FinishLine");
+    ASSERT_NE(finish, nullptr);
     Object* canvas = engine.scene().find_named("DrivingCanvas");
     ASSERT_NE(canvas, nullptr);
     EXPECT_NE(canvas->get<UIManager>(), nullptr);
+    EXPECT_EQ(finish->get<FinishLine>()->hud.get(), canvas) << "the finish line opens this HUD";
     Object* dresser = nullptr;
     for (Object* o : engine.scene().objects()) {
         if (o->get<VehiclesHandler>()) {
@@ -146,6 +150,31 @@ TEST_F(PassengerContentTest, TheRaceHasRivalsAFinishLineAndEveryCar) {
     }
     ASSERT_NE(dresser, nullptr);
     EXPECT_EQ(dresser->get<VehiclesHandler>()->vehicle.size(), 7u);
+}
+
+// The main menu's steering choice is what the player gets in the parking run, the passenger
+// run and the race alike; a value no button writes keeps each car as built, with the wheel.
+TEST_F(PassengerContentTest, EveryRunSteersAsTheMainMenuChose) {
+    struct Case {
+        int setting;
+        SteeringMode mode;
+    };
+    const Case cases[] = {{0, SteeringMode::SteeringWheel},
+                          {1, SteeringMode::Buttons},
+                          {2, SteeringMode::Tilt},
+                          {7, SteeringMode::SteeringWheel}};
+    store->write(keys::kLevelno, 1);
+    for (const Case& c : cases) {
+        store->write(keys::kVehicleController, c.setting);
+        for (const char* scene : {"gameplay", "GamePlayss", "GamePlayseen"}) {
+            load(scene);
+            Object* car = engine.scene().find_with_tag("Player");
+            ASSERT_NE(car, nullptr) << scene;
+            ASSERT_NE(car->get<CarController>(), nullptr) << scene;
+            EXPECT_EQ(car->get<CarController>()->steering_mode(), c.mode)
+                << scene << " with setting " << c.setting;
+        }
+    }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_F(PassengerPhysicsTest, ARivalCrossingTheFinishChangesNothingThePlayerCompl
          {"type": "BoxCollider", "fields": {"size": [40, 1, 200]}}]},
       {"name": "FinishLine", "position": [0, 1, 20], "components": [
          {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [20, 2, 1]}},
-         {"type": "FinishLine"}]},
+         {"type": "FinishLine", "fields": {"hud": {"ref": "canvas"}}}]},
       {"name": "Rival", "tag": "EnemyVehicle", "position": [4, 0.6, 0], "components": [
          {"type": "Rigidbody", "fields": {"isKinematic": true}},
          {"type": "BoxCollider", "fields": {"size": [2, 1.2, 4]}}]},

@@ -42,7 +42,8 @@ class RaceTest : public PassengerWorld {
               "snowfalling": {"ref": "dresser/Snowfall"}}}],
            "children": [{"name": "Snowfall", "active": false}]},
           {"name": "SceneSky", "components": [{"type": "Sky", "fields": {"material": "scene"}}]},
-          {"name": "FinishLine", "components": [{"type": "FinishLine"}]},
+          {"name": "FinishLine", "components": [
+            {"type": "FinishLine", "fields": {"hud": {"ref": "canvas"}}}]},
           {"name": "Rival", "tag": "EnemyVehicle"})");
     }
 };

@@ -1,0 +1,94 @@
+#include "state/rules.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/audio/audio.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "state/keys.h"
+#include "state/progress_access.h"
+
+namespace curbside {
+
+namespace {
+
+int next_level(int level, int last) {
+    return level < last ? level + 1 : 1;
+}
+
+}  // namespace
+
+int next_parking_level(int level) {
+    return next_level(level, kLastParkingLevel);
+}
+
+int next_passenger_level(int level) {
+    return next_level(level, kLastPassengerLevel);
+}
+
+bool is_parking_level(int level) {
+    return level >= 1 && level <= kLastParkingLevel;
+}
+
+bool music_off(const ProgressStore& store) {
+    return store.read(keys::kMusic) == 1;
+}
+
+bool sound_off(const ProgressStore& store) {
+    return store.read(keys::kSound) == 1;
+}
+
+void mute_own_music_if_off(const Component& asker) {
+    if (!music_off(progress(asker))) {
+        return;
+    }
+    if (auto* music = asker.object().get<AudioSource>()) {
+        music->mute = true;
+    }
+}
+
+std::optional<SteeringMode> chosen_steering(const ProgressStore& store) {
+    switch (store.read(keys::kVehicleController)) {
+        case 0:
+            return SteeringMode::SteeringWheel;
+        case 1:
+            return SteeringMode::Buttons;
+        case 2:
+            return SteeringMode::Tilt;
+        default:
+            return std::nullopt;
+    }
+}
+
+void steer_as_chosen(const ProgressStore& store, CarController& car) {
+    std::optional<SteeringMode> mode = chosen_steering(store);
+    if (mode) {
+        car.set_steering_switches(*mode == SteeringMode::Tilt,
+                                  *mode == SteeringMode::SteeringWheel);
+    }
+}
+
+int32_t saturating_sum(int32_t value, int32_t amount) {
+    // Summed in 64 bits, where two 32-bit values cannot overflow, then held to the range.
+    int64_t sum = int64_t{value} + int64_t{amount};
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max()));
+}
+
+void add_to_counter(ProgressStore& store, std::string_view key, int32_t amount) {
+    store.write(key, saturating_sum(store.read(key), amount));
+}
+
+void pay_coins(ProgressStore& store, int32_t coins) {
+    add_to_counter(store, keys::kEarning, coins);
+}
+
+bool unlock_after_completion(ProgressStore& store, int level) {
+    if (level < store.read(keys::kUnlock)) {
+        return false;
+    }
+    store.write(keys::kUnlock, saturating_sum(level, 1));
+    return true;
+}
+
+}  // namespace curbside

@@ -1,0 +1,55 @@
+// The game's rules, each in one place, so every screen and both runs apply them alike.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/physics/vehicle.h"
+#include "state/progress_store.h"
+
+namespace curbside {
+
+class Component;
+
+// The parking run's last course; its next button goes back to level 1 after it.
+inline constexpr int kLastParkingLevel = 30;
+// The passenger run's last level; its next button goes back to level 1 after it.
+inline constexpr int kLastPassengerLevel = 12;
+
+// The parking level after `level`: the next one, and level 1 after the last.
+int next_parking_level(int level);
+// The passenger level after `level`: the next one, and level 1 after the last.
+int next_passenger_level(int level);
+// True for the number of one of the parking run's courses, 1 to 30.
+bool is_parking_level(int level);
+
+// True when the player switched the music off in the main menu.
+bool music_off(const ProgressStore& store);
+// True when the player switched the car sounds off in the main menu.
+bool sound_off(const ProgressStore& store);
+// Mutes the audio source on the asker's own object, its scene's music, when music is off.
+void mute_own_music_if_off(const Component& asker);
+
+// The steering the main menu chose (0 the on-screen wheel, 1 the arrow buttons, 2 tilting
+// the device), the same in every run; nothing for another value, which keeps the car as built.
+std::optional<SteeringMode> chosen_steering(const ProgressStore& store);
+// Sets the car's steering switches to the mode the main menu chose.
+void steer_as_chosen(const ProgressStore& store, CarController& car);
+
+// `value + amount` held within 0..2147483647, so a counter neither wraps nor goes negative.
+int32_t saturating_sum(int32_t value, int32_t amount);
+// Adds `amount` to the counter under `key`, the sum held within 0..2147483647.
+void add_to_counter(ProgressStore& store, std::string_view key, int32_t amount);
+// Adds `coins` to the player's balance, the sum held within 0..2147483647.
+void pay_coins(ProgressStore& store, int32_t coins);
+
+// Coins paid when a parking completion's dialog opens, whatever the level.
+inline constexpr int32_t kParkingCompletionCoins = 100;
+// Coins paid at the contact of a parking completion that raises "unlock".
+inline constexpr int32_t kParkingUnlockCoins = 100;
+// The unlock rule of both runs at a completion of `level`: "unlock" rises to level + 1 when
+// the level is at least "unlock", and never falls; true when it rose.
+bool unlock_after_completion(ProgressStore& store, int level);
+
+}  // namespace curbside

@@ -1,0 +1,99 @@
+// The game's rules in one place: coins and counters that never wrap, the level after the
+// last one, the unlock rule and the steering choice.
+#include "state/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "state/keys.h"
+#include "state/progress_store.h"
+
+namespace curbside::test {
+namespace {
+
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+
+TEST(RulesTest, PayingCoinsSaturatesWithinZeroAndTheLargest32BitValue) {
+    struct Case {
+        int32_t balance, coins, after;
+    };
+    const Case cases[] = {
+        {0, 100, 100},         {150, 50, 200},     {500, -300, 200}, {kMax - 10, 10, kMax},
+        {kMax - 10, 11, kMax}, {kMax, kMax, kMax}, {100, -101, 0},   {0, kMin, 0},
+        {kMax, kMin, 0},       {-20, 50, 30},      {-20, 0, 0},      {kMin, kMax, 0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ProgressStore> store = ProgressStore::in_memory();
+        store->write(keys::kEarning, c.balance);
+        pay_coins(*store, c.coins);
+        EXPECT_EQ(store->read(keys::kEarning), c.after) << c.balance << " + " << c.coins;
+    }
+}
+
+TEST(RulesTest, AnyCounterAddsAlikeAndOnlyItsOwnKey) {
+    std::unique_ptr<ProgressStore> store = ProgressStore::in_memory();
+    store->write(keys::kEarning, 7);
+    add_to_counter(*store, keys::kScoresss, 50);
+    add_to_counter(*store, keys::kScoresss, 50);
+    add_to_counter(*store, keys::kPassengerPic, kMax);
+    add_to_counter(*store, keys::kPassengerPic, 1);
+    EXPECT_EQ(store->read(keys::kScoresss), 100);
+    EXPECT_EQ(store->read(keys::kPassengerPic), kMax);
+    EXPECT_EQ(store->read(keys::kEarning), 7);
+}
+
+TEST(RulesTest, TheLevelAfterTheLastOfEachRunIsOne) {
+    struct Case {
+        int level, parking, passenger;
+    };
+    const Case cases[] = {{1, 2, 2},  {11, 12, 12}, {12, 13, 1}, {29, 30, 1},
+                          {30, 1, 1}, {31, 1, 1},   {0, 1, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(next_parking_level(c.level), c.parking) << c.level;
+        EXPECT_EQ(next_passenger_level(c.level), c.passenger) << c.level;
+    }
+    EXPECT_FALSE(is_parking_level(0));
+    EXPECT_TRUE(is_parking_level(1));
+    EXPECT_TRUE(is_parking_level(kLastParkingLevel));
+    EXPECT_FALSE(is_parking_level(kLastParkingLevel + 1));
+}
+
+TEST(RulesTest, UnlockRisesPastACompletedLevelAndNeverFalls) {
+    struct Case {
+        int level, unlock, unlock_after;
+        bool rose;
+    };
+    const Case cases[] = {{1, 0, 2, true},      {1, 2, 2, false}, {5, 9, 9, false},
+                          {9, 9, 10, true},     {3, 2, 4, true},  {30, 30, 31, true},
+                          {kMax, 0, kMax, true}};
+    for (const Case& c : cases) {
+        std::unique_ptr<ProgressStore> store = ProgressStore::in_memory();
+        store->write(keys::kUnlock, c.unlock);
+        EXPECT_EQ(unlock_after_completion(*store, c.level), c.rose) << c.level;
+        EXPECT_EQ(store->read(keys::kUnlock), c.unlock_after) << c.level;
+    }
+}
+
+TEST(RulesTest, SettingsReadTheMainMenusValues) {
+    std::unique_ptr<ProgressStore> store = ProgressStore::in_memory();
+    EXPECT_FALSE(music_off(*store));
+    EXPECT_FALSE(sound_off(*store));
+    EXPECT_EQ(chosen_steering(*store), SteeringMode::SteeringWheel) << "a fresh device";
+    store->write(keys::kMusic, 1);
+    store->write(keys::kSound, 2);
+    EXPECT_TRUE(music_off(*store));
+    EXPECT_FALSE(sound_off(*store)) << "only 1 silences the car";
+    store->write(keys::kVehicleController, 1);
+    EXPECT_EQ(chosen_steering(*store), SteeringMode::Buttons);
+    store->write(keys::kVehicleController, 2);
+    EXPECT_EQ(chosen_steering(*store), SteeringMode::Tilt);
+    store->write(keys::kVehicleController, -1);
+    EXPECT_EQ(chosen_steering(*store), std::nullopt);
+}
+
+}  // namespace
+}  // namespace curbside::test
