@@ -63,12 +63,12 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     }
     bool key(string_t& val) override {
         Open& top = open_.back();
-        if (top.value.find(val)) {
-            error_ = file_ + ": field '" + join_key(path(), val) + "': the key '" + val +
-                     "' appears twice";
+        bool twice = top.value.find(val) != nullptr;
+        top.key = std::move(val);
+        if (twice) {
+            error_ = file_ + ": field '" + path() + "': the key '" + top.key + "' appears twice";
             return false;
         }
-        top.key = std::move(val);
         return true;
     }
     bool end_object() override { return close(); }
@@ -82,7 +82,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         if (ex.id == 406) {
             std::string at = path();
             error_ = file_ + (at.empty() ? "" : ": field '" + at + "'") + ": the number " + token +
-                     " is beyond the range of a number";
+                     " is beyond the range of a double-precision number";
         } else {
             std::string what = ex.what();
             // Drops the library's "[json.exception.parse_error.101] " tag.
@@ -465,16 +465,13 @@ void check_format(const DataField& top, int version) {
     if (!top.value().is_object()) {
         top.expected("a JSON object at the top");
     }
-    std::optional<DataField> format = top.find("format");
-    if (!format) {
-        top.fail("missing \"format\" (the file format version)");
+    DataField format = top.at("format");
+    if (!format.value().is_integer()) {
+        format.expected("the file format version, an integer");
     }
-    if (!format->value().is_integer()) {
-        format->expected("the file format version, an integer");
-    }
-    if (format->value().as_integer() != version) {
-        format->fail("format " + std::to_string(format->value().as_integer()) +
-                     " is not supported (this game reads format " + std::to_string(version) + ")");
+    if (format.value().as_integer() != version) {
+        format.fail("format " + std::to_string(format.value().as_integer()) +
+                    " is not supported (this game reads format " + std::to_string(version) + ")");
     }
 }
 

@@ -495,9 +495,6 @@ struct SceneLibrary::Impl {
     static DataField check_top(const DataField& top, const std::string& body_key) {
         check_format(top, kFormatVersion);
         top.only({"format", body_key});
-        if (!top.has(body_key)) {
-            top.fail("missing \"" + body_key + "\"");
-        }
         return top.at(body_key);
     }
 
