@@ -1,14 +1,10 @@
 #include "ads/test_ad_source.h"
 
 #include <cmath>
-#include <fstream>
-#include <set>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/object.h"
+#include "engine/scene/data_file.h"
 #include "engine/scene/scene_library.h"
 #include "engine/ui/ui.h"
 
@@ -25,10 +21,6 @@ constexpr std::string_view kToastTemplate = "ads/toast";
 // What the test sources pass with the mediation package's rewarded events.
 constexpr const char* kTestAdNetwork = "test";
 constexpr const char* kTestRewardedPlacement = "DefaultRewardedVideo";
-
-struct SettingsError {
-    std::string message;
-};
 
 void set_text(Object* object, const std::string& text) {
     if (object) {
@@ -169,90 +161,61 @@ AdSources TestAdSources::sources() {
 
 void TestAdSources::read_settings() {
     std::filesystem::path file = engine_.assets_dir() / "ads.json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        engine_.log().write("test ads: " + file.string() + " cannot be read; no ad is ready");
+    auto seconds = [](const DataField& f, double& out) {
+        double v = f.number();
+        if (v < 0) {
+            f.expected("a number of seconds, 0 or more");
+        }
+        out = v;
+    };
+    auto kind = [&](const DataField& f, KindSettings& out) {
+        f.only({"ready", "load_seconds"});
+        if (std::optional<DataField> ready = f.find("ready")) {
+            out.ready = ready->boolean();
+        }
+        if (std::optional<DataField> load = f.find("load_seconds")) {
+            seconds(*load, out.load_seconds);
+        }
+    };
+    auto read = [&](const DataField& top) {
+        check_format(top, 1);
+        top.only({"format", "video_seconds", "toast_seconds", "mediation", "network"});
+        Settings s;
+        if (std::optional<DataField> f = top.find("video_seconds")) {
+            seconds(*f, s.video_seconds);
+        }
+        if (std::optional<DataField> f = top.find("toast_seconds")) {
+            seconds(*f, s.toast_seconds);
+        }
+        if (std::optional<DataField> m = top.find("mediation")) {
+            m->only({"interstitial", "rewarded"});
+            if (std::optional<DataField> f = m->find("interstitial")) {
+                kind(*f, s.mediation_interstitial);
+            }
+            if (std::optional<DataField> f = m->find("rewarded")) {
+                kind(*f, s.mediation_rewarded);
+            }
+        }
+        if (std::optional<DataField> n = top.find("network")) {
+            n->only({"initialise_seconds", "interstitial", "rewarded"});
+            if (std::optional<DataField> f = n->find("initialise_seconds")) {
+                seconds(*f, s.network_initialise_seconds);
+            }
+            if (std::optional<DataField> f = n->find("interstitial")) {
+                kind(*f, s.network_interstitial);
+            }
+            if (std::optional<DataField> f = n->find("rewarded")) {
+                kind(*f, s.network_rewarded);
+            }
+        }
+        return s;
+    };
+    auto result = read_data_file<Settings>(file, read);
+    if (auto* error = std::get_if<std::string>(&result)) {
+        engine_.log().write("test ads: " + *error + "; no ad is ready");
         return;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    Settings s;
-    try {
-        nlohmann::json doc = nlohmann::json::parse(text.str());
-        auto fail = [&](const std::string& field, const std::string& what) {
-            throw SettingsError{file.string() + ": field '" + field + "': " + what};
-        };
-        auto only = [&](const nlohmann::json& j, const std::string& where,
-                        std::set<std::string> keys) {
-            if (!j.is_object()) {
-                fail(where, "expected an object");
-            }
-            for (const auto& [key, value] : j.items()) {
-                if (!keys.count(key)) {
-                    fail(where.empty() ? key : where + "." + key, "unknown setting");
-                }
-            }
-        };
-        auto seconds = [&](const nlohmann::json& j, const std::string& field, double& out) {
-            if (!j.is_number() || j.get<double>() < 0) {
-                fail(field, "expected a number of seconds, 0 or more");
-            }
-            out = j.get<double>();
-        };
-        auto kind = [&](const nlohmann::json& j, const std::string& field, KindSettings& out) {
-            only(j, field, {"ready", "load_seconds"});
-            if (j.contains("ready")) {
-                if (!j["ready"].is_boolean()) {
-                    fail(field + ".ready", "expected true or false");
-                }
-                out.ready = j["ready"].get<bool>();
-            }
-            if (j.contains("load_seconds")) {
-                seconds(j["load_seconds"], field + ".load_seconds", out.load_seconds);
-            }
-        };
-        only(doc, "", {"format", "video_seconds", "toast_seconds", "mediation", "network"});
-        if (!doc.contains("format") || doc["format"] != 1) {
-            fail("format", "expected 1");
-        }
-        if (doc.contains("video_seconds")) {
-            seconds(doc["video_seconds"], "video_seconds", s.video_seconds);
-        }
-        if (doc.contains("toast_seconds")) {
-            seconds(doc["toast_seconds"], "toast_seconds", s.toast_seconds);
-        }
-        if (doc.contains("mediation")) {
-            const auto& m = doc["mediation"];
-            only(m, "mediation", {"interstitial", "rewarded"});
-            if (m.contains("interstitial")) {
-                kind(m["interstitial"], "mediation.interstitial", s.mediation_interstitial);
-            }
-            if (m.contains("rewarded")) {
-                kind(m["rewarded"], "mediation.rewarded", s.mediation_rewarded);
-            }
-        }
-        if (doc.contains("network")) {
-            const auto& n = doc["network"];
-            only(n, "network", {"initialise_seconds", "interstitial", "rewarded"});
-            if (n.contains("initialise_seconds")) {
-                seconds(n["initialise_seconds"], "network.initialise_seconds",
-                        s.network_initialise_seconds);
-            }
-            if (n.contains("interstitial")) {
-                kind(n["interstitial"], "network.interstitial", s.network_interstitial);
-            }
-            if (n.contains("rewarded")) {
-                kind(n["rewarded"], "network.rewarded", s.network_rewarded);
-            }
-        }
-    } catch (const SettingsError& e) {
-        engine_.log().write("test ads: " + e.message + "; no ad is ready");
-        return;
-    } catch (const nlohmann::json::exception& e) {
-        engine_.log().write("test ads: " + file.string() + ": " + e.what() + "; no ad is ready");
-        return;
-    }
-    settings_ = s;
+    settings_ = std::get<Settings>(result);
 }
 
 double TestAdSources::now() const {

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
+#include <filesystem>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/object.h"
+#include "engine/scene/data_file.h"
 
 namespace curbside {
 
@@ -47,22 +45,40 @@ T* first_running(const std::vector<T*>& list) {
     return best;
 }
 
-Color parse_colour(const nlohmann::json& j, const std::string& where) {
-    if (j.is_string()) {
-        std::string s = j.get<std::string>();
-        if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-            s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-            auto hex = [&](size_t at) {
-                return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
-            };
-            return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+// assets/materials.json: {"format": 1, "materials": {"Name": {"color": ...}},
+// "skies": {"Name": {"top": ..., "horizon": ..., "bottom": ...}}}.
+struct Definitions {
+    std::vector<std::pair<std::string, Color>> materials;
+    std::vector<std::pair<std::string, SkyGradient>> skies;
+};
+
+Definitions read_definitions(const DataField& top) {
+    check_format(top, 1);
+    top.only({"format", "materials", "skies"});
+    Definitions d;
+    if (std::optional<DataField> materials = top.find("materials")) {
+        for (const DataField& m : materials->members()) {
+            m.only({"color"});
+            d.materials.emplace_back(m.key(), m.at("color").colour());
         }
-    } else if (j.is_array() && (j.size() == 3 || j.size() == 4) &&
-               std::all_of(j.begin(), j.end(), [](const auto& v) { return v.is_number(); })) {
-        return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-                j.size() == 4 ? j[3].get<float>() : 1.0f};
     }
-    throw std::runtime_error(where + ": expected a colour [r, g, b] or \"#rrggbb\"");
+    if (std::optional<DataField> skies = top.find("skies")) {
+        for (const DataField& sky : skies->members()) {
+            sky.only({"top", "horizon", "bottom"});
+            SkyGradient g;
+            if (std::optional<DataField> c = sky.find("top")) {
+                g.top = c->colour();
+            }
+            if (std::optional<DataField> c = sky.find("horizon")) {
+                g.horizon = c->colour();
+            }
+            if (std::optional<DataField> c = sky.find("bottom")) {
+                g.bottom = c->colour();
+            }
+            d.skies.emplace_back(sky.key(), g);
+        }
+    }
+    return d;
 }
 
 }  // namespace
@@ -241,62 +257,18 @@ void RenderWorld::load_definitions() {
     }
     definitions_loaded_ = true;
     std::filesystem::path file = engine_.assets_dir() / "materials.json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (!std::filesystem::exists(file)) {
         return;  // no shared definitions: named materials take their first renderer's colour
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        nlohmann::json doc = nlohmann::json::parse(text.str());
-        if (!doc.is_object() || doc.value("format", 0) != 1) {
-            throw std::runtime_error("expected {\"format\": 1, ...}");
-        }
-        for (const auto& [key, value] : doc.items()) {
-            if (key == "format") {
-                continue;
-            }
-            if (!value.is_object()) {
-                throw std::runtime_error("\"" + key + "\" must be an object");
-            }
-            if (key == "materials") {
-                for (const auto& [name, m] : value.items()) {
-                    if (!m.is_object() || !m.contains("color") || m.size() != 1) {
-                        throw std::runtime_error("material '" + name +
-                                                 "': expected {\"color\": ...}");
-                    }
-                    defined_materials_.emplace_back(
-                        name, parse_colour(m["color"], "material '" + name + "'"));
-                }
-            } else if (key == "skies") {
-                for (const auto& [name, sj] : value.items()) {
-                    std::string where = "sky '" + name + "'";
-                    if (!sj.is_object()) {
-                        throw std::runtime_error(where + ": expected an object");
-                    }
-                    SkyGradient g;
-                    for (const auto& [part, c] : sj.items()) {
-                        if (part == "top") {
-                            g.top = parse_colour(c, where + ".top");
-                        } else if (part == "horizon") {
-                            g.horizon = parse_colour(c, where + ".horizon");
-                        } else if (part == "bottom") {
-                            g.bottom = parse_colour(c, where + ".bottom");
-                        } else {
-                            throw std::runtime_error(where + ": unknown key '" + part + "'");
-                        }
-                    }
-                    defined_skies_.emplace_back(name, g);
-                }
-            } else {
-                throw std::runtime_error("unknown key '" + key + "'");
-            }
-        }
-    } catch (const std::exception& e) {
-        defined_materials_.clear();
-        defined_skies_.clear();
-        engine_.log().write(file.string() + ": " + e.what());
+    auto read = read_data_file<Definitions>(file, read_definitions);
+    if (auto* error = std::get_if<std::string>(&read)) {
+        // A bad file defines nothing, so that no scene draws half of it.
+        engine_.log().write(*error);
+        return;
     }
+    Definitions& d = std::get<Definitions>(read);
+    defined_materials_ = std::move(d.materials);
+    defined_skies_ = std::move(d.skies);
 }
 
 std::shared_ptr<Material> RenderWorld::shared_material(std::string_view name, Color first_color) {

@@ -1,53 +1,33 @@
 #include "engine/scene/scene_library.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
+#include "engine/scene/data_file.h"
 
 namespace curbside {
 
-using nlohmann::json;
-
 namespace {
 
-// Thrown inside the parser only; the library turns it into the message it returns.
-struct ParseError {
-    std::string message;
-};
-
-std::string kind_of(const json& j) {
-    std::string text = j.dump();
-    if (text.size() > 40) {
-        text = text.substr(0, 37) + "...";
-    }
-    return text;
-}
-
-bool read_file(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
-const std::set<std::string>& object_keys() {
-    static const std::set<std::string> keys{"id",         "template",  "name",     "tag",
-                                            "active",     "position",  "rotation", "scale",
-                                            "components", "overrides", "children"};
+const std::set<std::string, std::less<>>& object_keys() {
+    static const std::set<std::string, std::less<>> keys{
+        "id",       "template", "name",       "tag",       "active",  "position",
+        "rotation", "scale",    "components", "overrides", "children"};
     return keys;
 }
 
-const std::set<std::string>& override_keys() {
-    static const std::set<std::string> keys{"name",     "tag",   "active",    "position",
-                                            "rotation", "scale", "components"};
+const std::set<std::string, std::less<>>& override_keys() {
+    static const std::set<std::string, std::less<>> keys{
+        "name", "tag", "active", "position", "rotation", "scale", "components"};
     return keys;
+}
+
+// What an object label and field path name when no value of the file is at hand (a
+// reference checked after the whole file is read, an id used twice).
+[[noreturn]] void fail_at(const std::string& file, const std::string& object,
+                          const std::string& field, const std::string& what) {
+    static const DataValue kNone;
+    DataField(kNone, file, object, field).fail(what);
 }
 
 }  // namespace
@@ -77,196 +57,124 @@ struct SceneLibrary::Impl {
         };
         std::vector<PendingRef> refs;
 
-        [[noreturn]] void fail(const std::string& object, const std::string& field,
-                               const std::string& what) const {
-            std::string msg = file + ": object '" + object + "'";
-            if (!field.empty()) {
-                msg += ": field '" + field + "'";
-            }
-            throw ParseError{msg + ": " + what};
-        }
-
-        float number(const json& j, const std::string& obj, const std::string& field) const {
-            if (!j.is_number()) {
-                fail(obj, field, "expected a number, got " + kind_of(j));
-            }
-            return j.get<float>();
-        }
-
-        Vec3 vector(const json& j, const std::string& obj, const std::string& field) const {
-            if (j.is_number() && field == "scale") {
-                float s = j.get<float>();
+        // A vector [x, y, z]; an object's scale may also be one number for all three.
+        static Vec3 vector(const DataField& f, bool one_number_for_all = false) {
+            if (one_number_for_all && f.value().is_number()) {
+                float s = f.number32();
                 return {s, s, s};
             }
-            if (!j.is_array() || j.size() != 3) {
-                fail(obj, field, "expected a vector [x, y, z], got " + kind_of(j));
+            if (!f.value().is_list() || f.value().size() != 3) {
+                f.expected("a vector [x, y, z]");
             }
-            return {number(j[0], obj, field), number(j[1], obj, field), number(j[2], obj, field)};
+            std::vector<DataField> xyz = f.items();
+            return {xyz[0].number32(), xyz[1].number32(), xyz[2].number32()};
         }
 
-        Color colour(const json& j, const std::string& obj, const std::string& field) const {
-            if (j.is_string()) {
-                std::string s = j.get<std::string>();
-                if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-                    auto hex = [&](size_t at) {
-                        return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
-                    };
-                    try {
-                        return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
-                    } catch (const std::exception&) {
-                    }
-                }
-            } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-                Color c{number(j[0], obj, field), number(j[1], obj, field),
-                        number(j[2], obj, field), 1.0f};
-                if (j.size() == 4) {
-                    c.a = number(j[3], obj, field);
-                }
-                return c;
-            }
-            fail(obj, field,
-                 std::string("expected ") + to_string(FieldKind::Colour) + " or \"#rrggbb\", got " +
-                     kind_of(j));
-        }
-
-        std::string text(const json& j, const std::string& obj, const std::string& field) const {
-            if (!j.is_string()) {
-                fail(obj, field, "expected a text, got " + kind_of(j));
-            }
-            return j.get<std::string>();
-        }
-
-        bool boolean(const json& j, const std::string& obj, const std::string& field) const {
-            if (!j.is_boolean()) {
-                fail(obj, field, "expected true or false, got " + kind_of(j));
-            }
-            return j.get<bool>();
-        }
-
-        std::string ref_path(const json& j, const std::string& obj, const std::string& field) {
-            if (j.is_null()) {
+        std::string ref_path(const DataField& f) {
+            const DataValue& v = f.value();
+            if (v.is_null()) {
                 return {};
             }
-            if (!j.is_object() || j.size() != 1 || !j.contains("ref") || !j["ref"].is_string()) {
-                fail(obj, field,
-                     std::string("expected ") + to_string(FieldKind::ObjectRef) + ", got " +
-                         kind_of(j));
+            if (!v.is_object() || v.size() != 1 || !v.find("ref") || !v.find("ref")->is_text()) {
+                f.expected(to_string(FieldKind::ObjectRef));
             }
-            std::string path = j["ref"].get<std::string>();
-            refs.push_back({path, obj, field});
+            std::string path = v.find("ref")->as_text();
+            refs.push_back({path, f.object(), f.path()});
             return path;
         }
 
-        TemplateRef template_ref(const json& j, const std::string& obj, const std::string& field) {
-            if (j.is_null()) {
+        TemplateRef template_ref(const DataField& f) {
+            const DataValue& v = f.value();
+            if (v.is_null()) {
                 return {};
             }
-            if (!j.is_object() || j.size() != 1 || !j.contains("template") ||
-                !j["template"].is_string()) {
-                fail(obj, field,
-                     std::string("expected ") + to_string(FieldKind::TemplateRef) + ", got " +
-                         kind_of(j));
+            if (!v.is_object() || v.size() != 1 || !v.find("template") ||
+                !v.find("template")->is_text()) {
+                f.expected(to_string(FieldKind::TemplateRef));
             }
-            return TemplateRef(
-                lib.load_template(j["template"].get<std::string>(), *this, obj, field));
+            return TemplateRef(lib.load_template(v.find("template")->as_text(), f));
         }
 
-        OperationBinding binding(const json& j, const std::string& obj, const std::string& field,
-                                 std::string& path) {
-            if (!j.is_object() || !j.contains("ref") || !j.contains("component") ||
-                !j.contains("operation") || j.size() != 3) {
-                fail(obj, field,
-                     std::string("expected ") + to_string(FieldKind::Binding) + ", got " +
-                         kind_of(j));
+        OperationBinding binding(const DataField& f, std::string& path) {
+            const DataValue& v = f.value();
+            if (!v.is_object() || v.size() != 3 || !v.find("ref") || !v.find("component") ||
+                !v.find("operation")) {
+                f.expected(to_string(FieldKind::Binding));
             }
-            path = ref_path(json{{"ref", j["ref"]}}, obj, field);
+            DataValue ref = DataValue::object();
+            ref.add_member("ref", *v.find("ref"));
+            path = ref_path(DataField(ref, f.file(), f.object(), f.path()));
             OperationBinding b;
-            b.component = text(j["component"], obj, field);
-            b.operation = text(j["operation"], obj, field);
+            b.component = f.at("component").text();
+            b.operation = f.at("operation").text();
             const ComponentType* type = lib.components.find(b.component);
             if (!type) {
-                fail(obj, field, "no component type named '" + b.component + "'");
+                f.fail("no component type named '" + b.component + "'");
             }
             if (!type->operation(b.operation)) {
-                fail(obj, field,
-                     "component '" + b.component + "' has no operation '" + b.operation + "'");
+                f.fail("component '" + b.component + "' has no operation '" + b.operation + "'");
             }
             return b;
         }
 
         // {"name": "Open", "wrap": "once"|"loop"|"pingpong", "tracks": [{"path": "Leaf",
         // "property": "position"|"rotation"|"scale", "keys": [{"time": 0, "value": [x, y, z]}]}]}
-        AnimationClip clip(const json& j, const std::string& obj, const std::string& field) const {
-            if (!j.is_object() || !j.contains("name") || !j.contains("tracks")) {
-                fail(obj, field,
-                     std::string("expected ") + to_string(FieldKind::Clip) + ", got " + kind_of(j));
+        static AnimationClip clip(const DataField& f) {
+            if (!f.value().is_object() || !f.has("name") || !f.has("tracks")) {
+                f.expected(to_string(FieldKind::Clip));
             }
+            f.only({"name", "wrap", "tracks"});
             AnimationClip c;
-            for (const auto& [key, value] : j.items()) {
-                if (key == "name") {
-                    c.name = text(value, obj, field + ".name");
-                } else if (key == "wrap") {
-                    std::string w = text(value, obj, field + ".wrap");
-                    if (w == "once") {
-                        c.wrap = ClipWrap::Once;
-                    } else if (w == "loop") {
-                        c.wrap = ClipWrap::Loop;
-                    } else if (w == "pingpong") {
-                        c.wrap = ClipWrap::PingPong;
-                    } else {
-                        fail(obj, field + ".wrap", "expected once, loop or pingpong, got " + w);
-                    }
-                } else if (key != "tracks") {
-                    fail(obj, field + "." + key, "unknown key '" + key + "'");
+            c.name = f.at("name").text();
+            if (std::optional<DataField> wrap = f.find("wrap")) {
+                const std::string& w = wrap->text();
+                if (w == "once") {
+                    c.wrap = ClipWrap::Once;
+                } else if (w == "loop") {
+                    c.wrap = ClipWrap::Loop;
+                } else if (w == "pingpong") {
+                    c.wrap = ClipWrap::PingPong;
+                } else {
+                    wrap->fail("expected once, loop or pingpong, got " + w);
                 }
             }
-            const json& tracks = j["tracks"];
-            if (!tracks.is_array()) {
-                fail(obj, field + ".tracks", "expected a list of tracks, got " + kind_of(tracks));
+            DataField tracks = f.at("tracks");
+            if (!tracks.value().is_list()) {
+                tracks.expected("a list of tracks");
             }
-            for (size_t i = 0; i < tracks.size(); ++i) {
-                const json& tj = tracks[i];
-                std::string where = field + ".tracks[" + std::to_string(i) + "]";
-                if (!tj.is_object() || !tj.contains("property") || !tj.contains("keys")) {
-                    fail(obj, where,
-                         "expected {\"property\": ..., \"keys\": [...]}, got " + kind_of(tj));
+            for (const DataField& tf : tracks.items()) {
+                if (!tf.value().is_object() || !tf.has("property") || !tf.has("keys")) {
+                    tf.expected("{\"property\": ..., \"keys\": [...]}");
                 }
+                tf.only({"path", "property", "keys"});
                 AnimationTrack t;
-                for (const auto& [key, value] : tj.items()) {
-                    if (key == "path") {
-                        t.path = text(value, obj, where + ".path");
-                    } else if (key == "property") {
-                        std::string prop = text(value, obj, where + ".property");
-                        if (prop == "position") {
-                            t.property = TrackProperty::Position;
-                        } else if (prop == "rotation") {
-                            t.property = TrackProperty::Rotation;
-                        } else if (prop == "scale") {
-                            t.property = TrackProperty::Scale;
-                        } else {
-                            fail(obj, where + ".property",
-                                 "expected position, rotation or scale, got " + prop);
-                        }
-                    } else if (key != "keys") {
-                        fail(obj, where + "." + key, "unknown key '" + key + "'");
-                    }
+                if (std::optional<DataField> path = tf.find("path")) {
+                    t.path = path->text();
                 }
-                const json& keys = tj["keys"];
-                if (!keys.is_array() || keys.empty()) {
-                    fail(obj, where + ".keys", "expected a non-empty list of keys");
+                DataField property = tf.at("property");
+                const std::string& prop = property.text();
+                if (prop == "position") {
+                    t.property = TrackProperty::Position;
+                } else if (prop == "rotation") {
+                    t.property = TrackProperty::Rotation;
+                } else if (prop == "scale") {
+                    t.property = TrackProperty::Scale;
+                } else {
+                    property.fail("expected position, rotation or scale, got " + prop);
                 }
-                for (size_t k = 0; k < keys.size(); ++k) {
-                    std::string kw = where + ".keys[" + std::to_string(k) + "]";
-                    const json& kj = keys[k];
-                    if (!kj.is_object() || kj.size() != 2 || !kj.contains("time") ||
-                        !kj.contains("value")) {
-                        fail(obj, kw,
-                             "expected {\"time\": t, \"value\": [x, y, z]}, got " + kind_of(kj));
+                DataField keys = tf.at("keys");
+                if (!keys.value().is_list() || keys.value().size() == 0) {
+                    keys.fail("expected a non-empty list of keys");
+                }
+                for (const DataField& kf : keys.items()) {
+                    if (!kf.value().is_object() || kf.value().size() != 2 || !kf.has("time") ||
+                        !kf.has("value")) {
+                        kf.expected("{\"time\": t, \"value\": [x, y, z]}");
                     }
-                    Keyframe key{number(kj["time"], obj, kw + ".time"),
-                                 vector(kj["value"], obj, kw + ".value")};
+                    DataField time = kf.at("time");
+                    Keyframe key{time.number32(), vector(kf.at("value"))};
                     if (key.time < 0 || (!t.keys.empty() && key.time <= t.keys.back().time)) {
-                        fail(obj, kw + ".time", "key times start at 0 or later and rise");
+                        time.fail("key times start at 0 or later and rise");
                     }
                     t.keys.push_back(key);
                 }
@@ -276,172 +184,142 @@ struct SceneLibrary::Impl {
         }
 
         template <class T, class One>
-        FieldValue list_of(const json& j, const std::string& obj, const std::string& field,
-                           One one) {
-            if (!j.is_array()) {
-                fail(obj, field, "expected a list, got " + kind_of(j));
-            }
+        static FieldValue list_of(const DataField& f, One one) {
             std::vector<T> out;
-            out.reserve(j.size());
-            for (size_t i = 0; i < j.size(); ++i) {
-                out.push_back(one(j[i], obj, field + "[" + std::to_string(i) + "]"));
+            out.reserve(f.value().size());
+            for (const DataField& item : f.items()) {
+                out.push_back(one(item));
             }
             return out;
         }
 
-        FieldSetting field_value(const FieldInfo& info, const json& j, const std::string& obj,
-                                 const std::string& label) {
+        FieldSetting field_value(const FieldInfo& info, const DataField& f) {
             FieldSetting s;
             s.field = &info;
-            auto as_int = [this](const json& v, const std::string& o, const std::string& f) {
-                if (!v.is_number_integer() || v.get<long long>() < INT32_MIN ||
-                    v.get<long long>() > INT32_MAX) {
-                    fail(o, f, "expected a 32-bit integer, got " + kind_of(v));
-                }
-                return v.get<int>();
-            };
-            auto as_float = [this](const json& v, const std::string& o, const std::string& f) {
-                return number(v, o, f);
-            };
-            auto as_bool = [this](const json& v, const std::string& o, const std::string& f) {
-                return boolean(v, o, f);
-            };
-            auto as_text = [this](const json& v, const std::string& o, const std::string& f) {
-                return text(v, o, f);
-            };
-            auto as_vec = [this](const json& v, const std::string& o, const std::string& f) {
-                return vector(v, o, "vector " + f);
-            };
-            auto as_col = [this](const json& v, const std::string& o, const std::string& f) {
-                return colour(v, o, f);
-            };
-            auto as_ref = [this, &s](const json& v, const std::string& o, const std::string& f) {
-                s.ref_paths.push_back(ref_path(v, o, f));
+            auto as_int = [](const DataField& v) { return v.int32(); };
+            auto as_float = [](const DataField& v) { return v.number32(); };
+            auto as_bool = [](const DataField& v) { return v.boolean(); };
+            auto as_text = [](const DataField& v) { return v.text(); };
+            auto as_vec = [](const DataField& v) { return vector(v); };
+            auto as_col = [](const DataField& v) { return v.colour(); };
+            auto as_ref = [this, &s](const DataField& v) {
+                s.ref_paths.push_back(ref_path(v));
                 return ObjectRef{};
             };
-            auto as_templ = [this](const json& v, const std::string& o, const std::string& f) {
-                return template_ref(v, o, f);
-            };
-            auto as_clip = [this](const json& v, const std::string& o, const std::string& f) {
-                return clip(v, o, f);
-            };
-            auto as_bind = [this, &s](const json& v, const std::string& o, const std::string& f) {
+            auto as_templ = [this](const DataField& v) { return template_ref(v); };
+            auto as_clip = [](const DataField& v) { return clip(v); };
+            auto as_bind = [this, &s](const DataField& v) {
                 std::string path;
-                OperationBinding b = binding(v, o, f, path);
+                OperationBinding b = binding(v, path);
                 s.ref_paths.push_back(path);
                 return b;
             };
             if (info.is_list) {
                 switch (info.kind) {
                     case FieldKind::Int:
-                        s.value = list_of<int>(j, obj, label, as_int);
+                        s.value = list_of<int>(f, as_int);
                         break;
                     case FieldKind::Float:
-                        s.value = list_of<float>(j, obj, label, as_float);
+                        s.value = list_of<float>(f, as_float);
                         break;
                     case FieldKind::Bool:
-                        s.value = list_of<bool>(j, obj, label, as_bool);
+                        s.value = list_of<bool>(f, as_bool);
                         break;
                     case FieldKind::Text:
-                        s.value = list_of<std::string>(j, obj, label, as_text);
+                        s.value = list_of<std::string>(f, as_text);
                         break;
                     case FieldKind::Vector:
-                        s.value = list_of<Vec3>(j, obj, label, as_vec);
+                        s.value = list_of<Vec3>(f, as_vec);
                         break;
                     case FieldKind::Colour:
-                        s.value = list_of<Color>(j, obj, label, as_col);
+                        s.value = list_of<Color>(f, as_col);
                         break;
                     case FieldKind::ObjectRef:
-                        s.value = list_of<ObjectRef>(j, obj, label, as_ref);
+                        s.value = list_of<ObjectRef>(f, as_ref);
                         break;
                     case FieldKind::TemplateRef:
-                        s.value = list_of<TemplateRef>(j, obj, label, as_templ);
+                        s.value = list_of<TemplateRef>(f, as_templ);
                         break;
                     case FieldKind::Binding:
-                        s.value = list_of<OperationBinding>(j, obj, label, as_bind);
+                        s.value = list_of<OperationBinding>(f, as_bind);
                         break;
                     case FieldKind::Clip:
-                        s.value = list_of<AnimationClip>(j, obj, label, as_clip);
+                        s.value = list_of<AnimationClip>(f, as_clip);
                         break;
                 }
                 return s;
             }
             switch (info.kind) {
                 case FieldKind::Int:
-                    s.value = as_int(j, obj, label);
+                    s.value = as_int(f);
                     break;
                 case FieldKind::Float:
-                    s.value = as_float(j, obj, label);
+                    s.value = as_float(f);
                     break;
                 case FieldKind::Bool:
-                    s.value = as_bool(j, obj, label);
+                    s.value = as_bool(f);
                     break;
                 case FieldKind::Text:
-                    s.value = as_text(j, obj, label);
+                    s.value = as_text(f);
                     break;
                 case FieldKind::Vector:
-                    if (!j.is_array() || j.size() != 3) {
-                        fail(obj, label, "expected a vector [x, y, z], got " + kind_of(j));
-                    }
-                    s.value = vector(j, obj, label);
+                    s.value = as_vec(f);
                     break;
                 case FieldKind::Colour:
-                    s.value = as_col(j, obj, label);
+                    s.value = as_col(f);
                     break;
                 case FieldKind::ObjectRef:
-                    s.value = as_ref(j, obj, label);
+                    s.value = as_ref(f);
                     break;
                 case FieldKind::TemplateRef:
-                    s.value = as_templ(j, obj, label);
+                    s.value = as_templ(f);
                     break;
                 case FieldKind::Binding:
-                    s.value = as_bind(j, obj, label);
+                    s.value = as_bind(f);
                     break;
                 case FieldKind::Clip:
-                    s.value = as_clip(j, obj, label);
+                    s.value = as_clip(f);
                     break;
             }
             return s;
         }
 
-        std::vector<ComponentDef> component_list(const json& j, const std::string& obj) {
-            if (!j.is_array()) {
-                fail(obj, "components", "expected a list of components, got " + kind_of(j));
+        // A component's settings are named by its type: "Probe.label", "Probe.enabled".
+        std::vector<ComponentDef> component_list(const DataField& f) {
+            if (!f.value().is_list()) {
+                f.expected("a list of components");
             }
             std::vector<ComponentDef> out;
-            for (size_t i = 0; i < j.size(); ++i) {
-                const json& cj = j[i];
-                std::string where = "components[" + std::to_string(i) + "]";
-                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                    fail(obj, where,
-                         "expected {\"type\": \"Name\", \"fields\": {...}}, got " + kind_of(cj));
+            for (const DataField& cf : f.items()) {
+                const DataValue* type = cf.value().find("type");
+                if (!cf.value().is_object() || !type || !type->is_text()) {
+                    cf.expected("{\"type\": \"Name\", \"fields\": {...}}");
                 }
                 ComponentDef def;
-                std::string type_name = cj["type"].get<std::string>();
+                const std::string& type_name = type->as_text();
                 def.type = lib.components.find(type_name);
                 if (!def.type) {
-                    fail(obj, where, "no component type named '" + type_name + "'");
+                    cf.fail("no component type named '" + type_name + "'");
                 }
-                for (const auto& [key, value] : cj.items()) {
-                    if (key == "type") {
+                for (const DataField& setting : cf.renamed(type_name).members()) {
+                    if (setting.key() == "type") {
                         continue;
-                    } else if (key == "enabled") {
-                        def.enabled = boolean(value, obj, type_name + ".enabled");
-                    } else if (key == "fields") {
-                        if (!value.is_object()) {
-                            fail(obj, type_name, "expected \"fields\" to be an object");
+                    } else if (setting.key() == "enabled") {
+                        def.enabled = setting.boolean();
+                    } else if (setting.key() == "fields") {
+                        if (!setting.value().is_object()) {
+                            setting.expected("an object of fields");
                         }
-                        for (const auto& [fname, fvalue] : value.items()) {
-                            std::string label = type_name + "." + fname;
-                            const FieldInfo* info = def.type->field(fname);
+                        for (const DataField& field : setting.renamed(type_name).members()) {
+                            const FieldInfo* info = def.type->field(field.key());
                             if (!info) {
-                                fail(obj, label,
-                                     "component '" + type_name + "' has no field '" + fname + "'");
+                                field.fail("component '" + type_name + "' has no field '" +
+                                           field.key() + "'");
                             }
-                            def.fields.push_back(field_value(*info, fvalue, obj, label));
+                            def.fields.push_back(field_value(*info, field));
                         }
                     } else {
-                        fail(obj, type_name + "." + key, "unknown key '" + key + "'");
+                        setting.fail("unknown key '" + setting.key() + "'");
                     }
                 }
                 out.push_back(std::move(def));
@@ -449,98 +327,100 @@ struct SceneLibrary::Impl {
             return out;
         }
 
-        void parse_override(const json& j, OverrideDef& o, const std::string& obj,
-                            const std::set<std::string>& allowed) {
-            if (!j.is_object()) {
-                fail(obj, "", "expected an object, got " + kind_of(j));
-            }
-            for (const auto& [key, value] : j.items()) {
-                if (!allowed.count(key)) {
-                    fail(obj, key, "unknown key '" + key + "'");
-                }
-                if (key == "name") {
-                    o.name = text(value, obj, key);
-                } else if (key == "tag") {
-                    o.tag = text(value, obj, key);
-                } else if (key == "active") {
-                    o.active = boolean(value, obj, key);
-                } else if (key == "position") {
-                    o.position = vector(value, obj, key);
-                } else if (key == "rotation") {
-                    o.rotation = vector(value, obj, key);
-                } else if (key == "scale") {
-                    o.scale = vector(value, obj, key);
-                } else if (key == "components") {
-                    o.components = component_list(value, obj);
-                }
+        // One of the settings an object and an override share.
+        void apply_setting(const DataField& f, OverrideDef& o) {
+            const std::string& key = f.key();
+            if (key == "name") {
+                o.name = f.text();
+            } else if (key == "tag") {
+                o.tag = f.text();
+            } else if (key == "active") {
+                o.active = f.boolean();
+            } else if (key == "position") {
+                o.position = vector(f);
+            } else if (key == "rotation") {
+                o.rotation = vector(f);
+            } else if (key == "scale") {
+                o.scale = vector(f, true);
+            } else if (key == "components") {
+                o.components = component_list(f);
             }
         }
 
-        void parse_object(const json& j, ObjectDef& def, const std::string& where) {
-            if (!j.is_object()) {
-                throw ParseError{file + ": " + where + ": expected an object, got " + kind_of(j)};
+        void parse_override(const DataField& f, OverrideDef& o) {
+            if (!f.value().is_object()) {
+                f.expected("an object");
             }
-            std::string label = where;
-            if (j.contains("name") && j["name"].is_string()) {
-                label = j["name"].get<std::string>();
-            } else if (j.contains("id") && j["id"].is_string()) {
-                label = j["id"].get<std::string>();
+            for (const DataField& setting : f.members()) {
+                if (!override_keys().count(setting.key())) {
+                    setting.fail("unknown key '" + setting.key() + "'");
+                }
+                apply_setting(setting, o);
             }
-            for (const auto& [key, value] : j.items()) {
-                if (!object_keys().count(key)) {
-                    fail(label, key, "unknown key '" + key + "'");
+        }
+
+        void parse_object(const DataField& at, ObjectDef& def) {
+            const DataValue& v = at.value();
+            if (!v.is_object()) {
+                at.expected("an object");
+            }
+            // Messages name the object by its name, else its id, else its place in the file.
+            std::string label = at.path();
+            if (const DataValue* name = v.find("name"); name && name->is_text()) {
+                label = name->as_text();
+            } else if (const DataValue* id = v.find("id"); id && id->is_text()) {
+                label = id->as_text();
+            }
+            DataField obj = at.relabelled(label, "");
+            for (const DataField& m : obj.members()) {
+                if (!object_keys().count(m.key())) {
+                    m.fail("unknown key '" + m.key() + "'");
                 }
             }
-            if (j.contains("id")) {
-                def.id = text(j["id"], label, "id");
+            if (std::optional<DataField> id = obj.find("id")) {
+                def.id = id->text();
                 if (def.id.empty() || def.id.find('/') != std::string::npos) {
-                    fail(label, "id", "an id is a non-empty text without '/'");
+                    id->fail("an id is a non-empty text without '/'");
                 }
             }
-            if (j.contains("template")) {
-                std::string path = text(j["template"], label, "template");
-                def.instance_of = lib.load_template(path, *this, label, "template");
-            } else if (j.contains("overrides")) {
-                fail(label, "overrides", "only a template instance has overrides");
+            if (std::optional<DataField> templ = obj.find("template")) {
+                def.instance_of = lib.load_template(templ->text(), *templ);
+            } else if (std::optional<DataField> ov = obj.find("overrides")) {
+                ov->fail("only a template instance has overrides");
             }
-            json own = json::object();
-            for (const char* key :
-                 {"name", "tag", "active", "position", "rotation", "scale", "components"}) {
-                if (j.contains(key)) {
-                    own[key] = j[key];
+            for (const DataField& m : obj.members()) {
+                if (override_keys().count(m.key())) {
+                    apply_setting(m, def.own);
                 }
             }
-            parse_override(own, def.own, label, override_keys());
             if (!def.instance_of && !def.own.name) {
                 def.own.name = def.id;
             }
-            if (j.contains("overrides")) {
-                const json& ov = j["overrides"];
-                if (!ov.is_object()) {
-                    fail(label, "overrides",
-                         "expected {\"Child/Path\": {...}}, got " + kind_of(ov));
+            if (std::optional<DataField> ov = obj.find("overrides")) {
+                if (!ov->value().is_object()) {
+                    ov->expected("{\"Child/Path\": {...}}");
                 }
-                for (const auto& [path, value] : ov.items()) {
+                for (const DataField& entry : ov->members()) {
                     OverrideDef o;
-                    o.path = path;
-                    if (!find_in_template(def.instance_of->root, path)) {
-                        fail(label, "overrides." + path,
-                             "template '" + def.instance_of->path + "' has no object at '" + path +
-                                 "'");
+                    o.path = entry.key();
+                    if (!find_in_template(def.instance_of->root, o.path)) {
+                        entry.fail("template '" + def.instance_of->path + "' has no object at '" +
+                                   o.path + "'");
                     }
-                    parse_override(value, o, label + "/" + path, override_keys());
+                    parse_override(entry.relabelled(label + "/" + o.path, ""), o);
                     def.overrides.push_back(std::move(o));
                 }
             }
-            if (j.contains("children")) {
-                const json& cj = j["children"];
-                if (!cj.is_array()) {
-                    fail(label, "children", "expected a list of objects, got " + kind_of(cj));
+            if (std::optional<DataField> children = obj.find("children")) {
+                if (!children->value().is_list()) {
+                    children->expected("a list of objects");
                 }
-                def.children.resize(cj.size());
-                for (size_t i = 0; i < cj.size(); ++i) {
-                    parse_object(cj[i], def.children[i],
-                                 label + "/children[" + std::to_string(i) + "]");
+                std::vector<DataField> items = children->items();
+                def.children.resize(items.size());
+                for (size_t i = 0; i < items.size(); ++i) {
+                    // A child without a name is known by its place below its parent.
+                    parse_object(items[i].relabelled("", label + "/" + items[i].path()),
+                                 def.children[i]);
                 }
             }
         }
@@ -548,7 +428,8 @@ struct SceneLibrary::Impl {
         void collect_ids(const ObjectDef& def) {
             if (!def.id.empty()) {
                 if (!ids.emplace(def.id, &def).second) {
-                    fail(def.id, "id", "the id '" + def.id + "' is used twice in this file");
+                    fail_at(file, def.id, "id",
+                            "the id '" + def.id + "' is used twice in this file");
                 }
             }
             for (const ObjectDef& c : def.children) {
@@ -599,64 +480,39 @@ struct SceneLibrary::Impl {
                 std::string id = r.path.substr(0, slash);
                 auto it = ids.find(id);
                 if (it == ids.end()) {
-                    fail(r.object_label, r.field_label,
-                         "no object with the id '" + id + "' in this file");
+                    fail_at(file, r.object_label, r.field_label,
+                            "no object with the id '" + id + "' in this file");
                 }
                 if (slash != std::string::npos &&
                     !find_in_template(*it->second, std::string_view(r.path).substr(slash + 1))) {
-                    fail(r.object_label, r.field_label, "no object at '" + r.path + "'");
+                    fail_at(file, r.object_label, r.field_label, "no object at '" + r.path + "'");
                 }
             }
         }
     };
 
-    void check_format(const json& doc, const FileParse& fp, const std::string& body_key) {
-        if (!doc.is_object()) {
-            throw ParseError{fp.file + ": expected a JSON object at the top"};
-        }
-        if (!doc.contains("format") || !doc["format"].is_number_integer()) {
-            throw ParseError{fp.file + ": missing \"format\" (the file format version)"};
-        }
-        int version = doc["format"].get<int>();
-        if (version != kFormatVersion) {
-            throw ParseError{fp.file + ": format " + std::to_string(version) +
-                             " is not supported (this game reads format " +
-                             std::to_string(kFormatVersion) + ")"};
-        }
-        for (const auto& [key, value] : doc.items()) {
-            if (key != "format" && key != body_key) {
-                throw ParseError{fp.file + ": unknown key '" + key + "'"};
-            }
-        }
-        if (!doc.contains(body_key)) {
-            throw ParseError{fp.file + ": missing \"" + body_key + "\""};
-        }
+    // The top of a scene or template file: {"format": 1, "<body_key>": ...} and nothing else.
+    static DataField check_top(const DataField& top, const std::string& body_key) {
+        check_format(top, kFormatVersion);
+        top.only({"format", body_key});
+        return top.at(body_key);
     }
 
-    static json parse_json(const std::string& text, const std::string& file) {
-        try {
-            return json::parse(text);
-        } catch (const json::parse_error& e) {
-            throw ParseError{file + ": not valid JSON: " + e.what()};
-        }
-    }
-
-    const TemplateDef* load_template(const std::string& path, const FileParse& from,
-                                     const std::string& obj, const std::string& field) {
+    const TemplateDef* load_template(const std::string& path, const DataField& from) {
         auto it = templates.find(path);
         if (it != templates.end()) {
             return it->second.get();
         }
         if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') {
-            from.fail(obj, field, "'" + path + "' is not a template path");
+            from.fail("'" + path + "' is not a template path");
         }
         if (templates_in_progress.count(path)) {
-            from.fail(obj, field, "template '" + path + "' contains itself");
+            from.fail("template '" + path + "' contains itself");
         }
         std::filesystem::path file = assets_dir / "templates" / (path + ".json");
         std::string text;
-        if (!read_file(file, text)) {
-            from.fail(obj, field, "no template '" + path + "' (" + file.string() + ")");
+        if (!read_text_file(file, text)) {
+            from.fail("no template '" + path + "' (" + file.string() + ")");
         }
         templates_in_progress.insert(path);
         auto def = std::make_unique<TemplateDef>();
@@ -664,9 +520,9 @@ struct SceneLibrary::Impl {
         def->file = file.string();
         FileParse fp{*this, def->file, {}, {}};
         try {
-            json doc = parse_json(text, fp.file);
-            check_format(doc, fp, "root");
-            fp.parse_object(doc["root"], def->root, "root");
+            DataValue doc = parse_data(text, fp.file);
+            DataField root = check_top(DataField(doc, fp.file), "root");
+            fp.parse_object(root, def->root);
             fp.collect_ids(def->root);
             fp.check_refs();
         } catch (...) {
@@ -680,20 +536,20 @@ struct SceneLibrary::Impl {
     }
 
     std::shared_ptr<const SceneDef> parse_scene(const std::string& name, const std::string& file,
-                                                const std::string& text) {
+                                                std::string_view text) {
         auto def = std::make_shared<SceneDef>();
         def->name = name;
         def->file = file;
         FileParse fp{*this, file, {}, {}};
-        json doc = parse_json(text, file);
-        check_format(doc, fp, "objects");
-        const json& objects = doc["objects"];
-        if (!objects.is_array()) {
-            throw ParseError{file + ": \"objects\" must be a list"};
+        DataValue doc = parse_data(text, file);
+        DataField objects = check_top(DataField(doc, file), "objects");
+        if (!objects.value().is_list()) {
+            objects.expected("a list of objects");
         }
-        def->objects.resize(objects.size());
-        for (size_t i = 0; i < objects.size(); ++i) {
-            fp.parse_object(objects[i], def->objects[i], "objects[" + std::to_string(i) + "]");
+        std::vector<DataField> items = objects.items();
+        def->objects.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            fp.parse_object(items[i], def->objects[i]);
         }
         for (const ObjectDef& o : def->objects) {
             fp.collect_ids(o);
@@ -702,43 +558,35 @@ struct SceneLibrary::Impl {
         return def;
     }
 
+    // {"format": 1, "scenes": ["Name", ...], "aliases": {"Other": "Name"}}
     void load_registry() {
         if (registry_loaded) {
             return;
         }
         registry_loaded = true;
         std::filesystem::path file = assets_dir / "scenes" / "registry.json";
-        std::string text;
-        if (!read_file(file, text)) {
-            registry_error = file.string() + ": cannot be read";
-            return;
-        }
-        try {
-            json doc = parse_json(text, file.string());
-            if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormatVersion ||
-                !doc.contains("scenes") || !doc["scenes"].is_array()) {
-                throw ParseError{
-                    file.string() +
-                    ": expected {\"format\": 1, \"scenes\": [...], \"aliases\": {...}}"};
+        auto read = [](const DataField& top) {
+            check_format(top, kFormatVersion);
+            top.only({"format", "scenes", "aliases"});
+            std::map<std::string, std::string, std::less<>> names;
+            for (const DataField& s : top.at("scenes").items()) {
+                names[s.text()] = s.text();
             }
-            for (const json& s : doc["scenes"]) {
-                if (!s.is_string()) {
-                    throw ParseError{file.string() + ": scene names are texts"};
-                }
-                scene_names[s.get<std::string>()] = s.get<std::string>();
-            }
-            if (doc.contains("aliases")) {
-                for (const auto& [alias, target] : doc["aliases"].items()) {
-                    if (!target.is_string() || !scene_names.count(target.get<std::string>())) {
-                        throw ParseError{file.string() + ": alias '" + alias +
-                                         "' names no registered scene"};
+            if (std::optional<DataField> aliases = top.find("aliases")) {
+                for (const DataField& alias : aliases->members()) {
+                    if (!alias.value().is_text() || !names.count(alias.value().as_text())) {
+                        alias.fail("alias '" + alias.key() + "' names no registered scene");
                     }
-                    scene_names[alias] = target.get<std::string>();
+                    names[alias.key()] = alias.value().as_text();
                 }
             }
-        } catch (const ParseError& e) {
-            registry_error = e.message;
-            scene_names.clear();
+            return names;
+        };
+        auto result = read_data_file<std::map<std::string, std::string, std::less<>>>(file, read);
+        if (auto* error = std::get_if<std::string>(&result)) {
+            registry_error = *error;
+        } else {
+            scene_names = std::move(std::get<0>(result));
         }
     }
 };
@@ -770,7 +618,7 @@ std::variant<std::shared_ptr<const SceneDef>, std::string> SceneLibrary::scene(
     }
     std::filesystem::path file = impl_->assets_dir / "scenes" / (*canonical + ".json");
     std::string text;
-    if (!read_file(file, text)) {
+    if (!read_text_file(file, text)) {
         return file.string() + ": cannot be read";
     }
     return parse_scene(*canonical, file.string(), text);
@@ -779,18 +627,18 @@ std::variant<std::shared_ptr<const SceneDef>, std::string> SceneLibrary::scene(
 std::variant<std::shared_ptr<const SceneDef>, std::string> SceneLibrary::parse_scene(
     std::string_view name, std::string_view file_label, std::string_view json_text) {
     try {
-        return impl_->parse_scene(std::string(name), std::string(file_label),
-                                  std::string(json_text));
-    } catch (const ParseError& e) {
+        return impl_->parse_scene(std::string(name), std::string(file_label), json_text);
+    } catch (const DataError& e) {
         return e.message;
     }
 }
 
 std::variant<const TemplateDef*, std::string> SceneLibrary::template_def(std::string_view path) {
-    Impl::FileParse fp{*impl_, "(code)", {}, {}};
+    static const DataValue kNone;
+    DataField from(kNone, "(code)", std::string(path));
     try {
-        return impl_->load_template(std::string(path), fp, std::string(path), "");
-    } catch (const ParseError& e) {
+        return impl_->load_template(std::string(path), from);
+    } catch (const DataError& e) {
         return e.message;
     }
 }
