@@ -28,7 +28,10 @@ class ComponentRegistry;
 // How the player steers: both switches off means the on-screen buttons.
 enum class SteeringMode { Buttons, SteeringWheel, Tilt };
 
-class CarController final : public Component, public DrivenVehicle, private PhysicsStepListener {
+class CarController final : public Component,
+                            public DrivenVehicle,
+                            private PhysicsStepListener,
+                            private BodyAction {
   public:
     CarController();
     ~CarController() override;
@@ -115,6 +118,7 @@ class CarController final : public Component, public DrivenVehicle, private Phys
     struct Bullet;
 
     void before_physics_step(float step_seconds) override;
+    void act(ActionBody& body, float step_seconds) override;
     void drive(float step_seconds);
     void guard_against_tunnelling(float step_seconds);
     void update_sound_figures(float step_seconds, float braking);
