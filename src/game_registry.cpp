@@ -1,7 +1,7 @@
 #include "game_registry.h"
 
 #include "autopilot_command.h"
-#include "devtools/tap_counter.h"
+#include "demo/tap_counter.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/engine_setup.h"

@@ -35,6 +35,7 @@ RANKS.update({
     "state": 30,
     "script": 31,
     "devtools": 32,
+    "demo": 32,
     "props": 32,
     "ads": 33,
     "parking": 34,

@@ -8,7 +8,7 @@
 #include "engine/core/object.h"
 #include "engine/ui/driving_controls.h"
 #include "parking/hurdle_judge.h"
-#include "props/lift_plateform.h"
+#include "props/lift.h"
 #include "props/up_down_barrier.h"
 #include "state/names.h"
 

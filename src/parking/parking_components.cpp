@@ -10,9 +10,9 @@
 #include "parking/parking_keys.h"
 #include "props/door.h"
 #include "props/level_complete.h"
-#include "props/lift_plateform.h"
+#include "props/lift.h"
 #include "props/lightning.h"
-#include "props/nos_rotate.h"
+#include "props/spinner.h"
 #include "props/up_down_barrier.h"
 
 namespace curbside {

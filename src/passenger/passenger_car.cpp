@@ -8,7 +8,6 @@
 #include "passenger/passenger_hud.h"
 #include "passenger/route_spawner.h"
 #include "passenger/run_support.h"
-#include "state/car_sound_profile.h"
 #include "state/keys.h"
 #include "state/names.h"
 #include "state/progress_store.h"

@@ -11,7 +11,6 @@
 #include "game_registry.h"
 #include "parking/hurdle_judge.h"
 #include "platform/headless/headless_app.h"
-#include "state/car_sound_profile.h"
 #include "state/progress_store.h"
 
 namespace curbside::test {

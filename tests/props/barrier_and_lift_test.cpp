@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "parking/parking_fixture.h"
-#include "props/lift_plateform.h"
+#include "props/lift.h"
 #include "props/up_down_barrier.h"
 
 namespace curbside::test {

@@ -269,6 +269,14 @@ void PhysicsWorld::remove_step_listener(PhysicsStepListener* listener) {
     std::erase(impl_->listeners, listener);
 }
 
+void PhysicsWorld::set_body_action(Rigidbody& body, BodyAction* action) {
+    impl_->set_body_action(body, action);
+}
+
+ActionBody* PhysicsWorld::action_body(Rigidbody& body) {
+    return impl_->action_body(body);
+}
+
 // --- Registration ----------------------------------------------------------------------------
 
 namespace {

@@ -34,8 +34,10 @@
 
 namespace curbside {
 
+class ActionBody;
 class ComponentRegistry;
 class Object;
+class Rigidbody;
 struct PhysicsBody;
 struct PhysicsCollider;
 
@@ -47,14 +49,27 @@ struct RaycastHit {
     float distance = 0;
 };
 
-// Told before each fixed step, with the step's length in seconds (the car's controller
-// turns its input into forces here).
+// Told before each fixed step, with the step's length in seconds (a driven body turns its
+// input into forces here).
 class PhysicsStepListener {
   public:
     virtual void before_physics_step(float step_seconds) = 0;
 
   protected:
     ~PhysicsStepListener() = default;
+};
+
+// Work that a component does on one body inside every fixed step, after the world has moved
+// the bodies: suspension, wheels, anything that must see the step's own poses. It runs only
+// while its body is simulated and dynamic. What it gets of its body (the Bullet body and
+// rays that never see the body itself) is ActionBody, which only the physics' own .cpp files
+// know (physics_bullet.h).
+class BodyAction {
+  public:
+    virtual void act(ActionBody& body, float step_seconds) = 0;
+
+  protected:
+    ~BodyAction() = default;
 };
 
 // The engine-owned physics system: engine.subsystem<PhysicsWorld>(). It steps at a fixed
@@ -89,7 +104,16 @@ class PhysicsWorld final : public EngineSystem {
     void add_step_listener(PhysicsStepListener* listener);
     void remove_step_listener(PhysicsStepListener* listener);
 
-    // The Bullet side, for the platform's own .cpp files (the vehicle); see physics_bullet.h.
+    // Runs `action` on the body inside every step while the body is dynamic; null takes the
+    // body's action off. A body has at most one action, and a body that goes away takes its
+    // action with it.
+    void set_body_action(Rigidbody& body, BodyAction* action);
+    // What an action gets of its body, brought up to date with the scene first; null while
+    // the body is not simulated (switched off, or without solid colliders). Valid until the
+    // body goes away.
+    ActionBody* action_body(Rigidbody& body);
+
+    // The Bullet side, for the physics' own .cpp files; see physics_bullet.h.
     class Impl;
     Impl& impl() { return *impl_; }
 

@@ -1,5 +1,6 @@
-// The Bullet side of the physics world, shared by the platform's physics and vehicle .cpp
-// files only: nothing outside src/platform/*.cpp may include it.
+// The Bullet side of the physics world, for the .cpp files of src/engine/physics only. A body
+// action's own .cpp file uses ActionBody, the conversions and the ray helpers here, never the
+// world's records.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -38,6 +39,37 @@ enum CollisionGroup : int { kMobileGroup = 1, kFixedGroup = 2 };
 enum class RecordKind : int { Body = 1, Collider = 2 };
 
 struct PhysicsCollider;
+struct RayHit;
+
+// What a body action gets of its body. The world keeps one for each body that has had an
+// action and puts it in Bullet's step while the body is dynamic.
+class ActionBody final : public btActionInterface {
+  public:
+    ActionBody(PhysicsWorld::Impl& world, PhysicsBody& record) : world_(world), record_(record) {}
+
+    // The body in Bullet; it may be rebuilt between steps, so an action asks each step.
+    btRigidBody& body() const;
+    // The centre of mass in the object's own axes, from its origin.
+    const btVector3& com_offset() const;
+    // Counts the world's steps: the same number all through one step.
+    uint64_t step_count() const;
+    // The first solid collider along the ray that is not part of this body.
+    RayHit cast_ray(const btVector3& from, const btVector3& to) const;
+    // The solid colliders not part of this body whose boxes overlap a world box.
+    void solids_in_box(const btVector3& low, const btVector3& high,
+                       std::vector<const btCollisionObject*>& out) const;
+
+  private:
+    friend class PhysicsWorld::Impl;
+
+    void updateAction(btCollisionWorld* world, btScalar step_seconds) override;
+    void debugDraw(btIDebugDraw* /*drawer*/) override {}
+
+    PhysicsWorld::Impl& world_;
+    PhysicsBody& record_;
+    BodyAction* action_ = nullptr;
+    bool in_world_ = false;  // in Bullet's list of actions
+};
 
 // A pose that code set for a kinematic body or a moved static collider, reached in even
 // parts over the physics steps left in the frame, so that Bullet sees a steady speed.
@@ -64,9 +96,8 @@ struct PhysicsBody {
     bool kinematic = false;  // as Bullet has it
     bool in_world = false;
     bool needs_rebuild = true;
-    bool settled_written = false;         // asleep and its final pose written
-    btActionInterface* action = nullptr;  // the car's raycast vehicle
-    bool action_in_world = false;
+    bool settled_written = false;        // asleep and its final pose written
+    std::unique_ptr<ActionBody> action;  // made when an action first asks for the body
 
     Object& object() const;
     PhysicsCollider* collider_at(int child_index) const;
@@ -188,11 +219,11 @@ class PhysicsWorld::Impl {
     // Writes the bodies' poses to their objects, `alpha` of the way from the step before.
     void write_back(float alpha);
 
-    // For the vehicle: its body in Bullet (building it first), or null.
+    // A body in Bullet (building it first), or null.
     btRigidBody* bullet_body(Rigidbody& rb);
-    PhysicsBody* record_of(Rigidbody& rb) const { return rb.record_; }
-    // Keeps an action (the raycast vehicle) in the world while its body is dynamic.
-    void set_body_action(Rigidbody& rb, btActionInterface* action);
+    // Keeps a body's action in Bullet's step while the body is dynamic.
+    void set_body_action(Rigidbody& rb, BodyAction* action);
+    ActionBody* action_body(Rigidbody& rb);
     void apply_kinematic(PhysicsBody& body, bool kinematic);
     void rebuild_if_needed(PhysicsBody& body);
 
@@ -211,6 +242,8 @@ class PhysicsWorld::Impl {
     void static_moved(PhysicsCollider& c, const btTransform& pose, int steps_left);
     void place_triggers();
     void note_written(PhysicsBody& b);
+    ActionBody& action_of(PhysicsBody& b);
+    void take_action_out(PhysicsBody& b);
     void sync_action(PhysicsBody& b);
 };
 

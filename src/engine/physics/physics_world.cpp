@@ -406,10 +406,7 @@ void PhysicsWorld::Impl::take_body_out(PhysicsBody& b) {
     if (!b.in_world) {
         return;
     }
-    if (b.action_in_world) {
-        world->removeAction(b.action);
-        b.action_in_world = false;
-    }
+    take_action_out(b);
     world->removeRigidBody(b.body.get());
     b.in_world = false;
 }
@@ -422,27 +419,79 @@ void PhysicsWorld::Impl::put_body_in(PhysicsBody& b) {
     sync_action(b);
 }
 
-void PhysicsWorld::Impl::sync_action(PhysicsBody& b) {
-    bool wanted = b.action && b.in_world && !b.kinematic;
-    if (wanted && !b.action_in_world) {
-        world->addAction(b.action);
-    } else if (!wanted && b.action_in_world) {
-        world->removeAction(b.action);
+ActionBody& PhysicsWorld::Impl::action_of(PhysicsBody& b) {
+    if (!b.action) {
+        b.action = std::make_unique<ActionBody>(*this, b);
     }
-    b.action_in_world = wanted;
+    return *b.action;
 }
 
-void PhysicsWorld::Impl::set_body_action(Rigidbody& rb, btActionInterface* action) {
-    PhysicsBody* b = rb.record_;
-    if (!b || b->action == action) {
+void PhysicsWorld::Impl::take_action_out(PhysicsBody& b) {
+    if (b.action && b.action->in_world_) {
+        world->removeAction(b.action.get());
+        b.action->in_world_ = false;
+    }
+}
+
+void PhysicsWorld::Impl::sync_action(PhysicsBody& b) {
+    if (!b.action) {
         return;
     }
-    if (b->action_in_world) {
-        world->removeAction(b->action);
-        b->action_in_world = false;
+    bool wanted = b.action->action_ && b.in_world && !b.kinematic;
+    if (wanted && !b.action->in_world_) {
+        world->addAction(b.action.get());
+    } else if (!wanted && b.action->in_world_) {
+        world->removeAction(b.action.get());
     }
-    b->action = action;
+    b.action->in_world_ = wanted;
+}
+
+void PhysicsWorld::Impl::set_body_action(Rigidbody& rb, BodyAction* action) {
+    PhysicsBody* b = rb.record_;
+    if (!b || (b->action ? b->action->action_ : nullptr) == action) {
+        return;
+    }
+    take_action_out(*b);
+    action_of(*b).action_ = action;
     sync_action(*b);
+}
+
+ActionBody* PhysicsWorld::Impl::action_body(Rigidbody& rb) {
+    return bullet_body(rb) ? &action_of(*rb.record_) : nullptr;
+}
+
+// --- What an action gets of its body ---------------------------------------------------------
+
+void ActionBody::updateAction(btCollisionWorld* /*world*/, btScalar step_seconds) {
+    action_->act(*this, static_cast<float>(step_seconds));
+}
+
+btRigidBody& ActionBody::body() const {
+    return *record_.body;
+}
+
+const btVector3& ActionBody::com_offset() const {
+    return record_.com_offset;
+}
+
+uint64_t ActionBody::step_count() const {
+    return world_.steps;
+}
+
+RayHit ActionBody::cast_ray(const btVector3& from, const btVector3& to) const {
+    int self = static_cast<int>(record_.id);
+    return curbside::cast_ray(*world_.world, from, to, [self](const btCollisionObject& o) {
+        return o.hasContactResponse() && o.getUserIndex2() != self;
+    });
+}
+
+void ActionBody::solids_in_box(const btVector3& low, const btVector3& high,
+                               std::vector<const btCollisionObject*>& out) const {
+    objects_in_box(*world_.world, low, high, out);
+    int self = static_cast<int>(record_.id);
+    std::erase_if(out, [self](const btCollisionObject* o) {
+        return !o->hasContactResponse() || o->getUserIndex2() == self;
+    });
 }
 
 void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {

@@ -29,8 +29,10 @@ float clamp01(float v) {
 // around all four wheels' rays, and a ray that reaches outside that box asks the broadphase.
 class CarRaycaster final : public btVehicleRaycaster {
   public:
-    CarRaycaster(PhysicsWorld::Impl& world, int car_id) : world_(world), car_id_(car_id) {}
+    explicit CarRaycaster(ActionBody& car) : car_(&car) {}
 
+    // The car's side of the world, asked afresh every step.
+    void set_car(ActionBody& car) { car_ = &car; }
     void set_vehicle(const btRaycastVehicle* vehicle) { vehicle_ = vehicle; }
 
     void* castRay(const btVector3& from, const btVector3& to,
@@ -38,17 +40,14 @@ class CarRaycaster final : public btVehicleRaycaster {
         btVector3 low = from, high = from;
         low.setMin(to);
         high.setMax(to);
-        if (gathered_step_ != world_.steps || !inside(low, high)) {
+        if (gathered_step_ != car_->step_count() || !inside(low, high)) {
             gather(low, high);
         }
         RayHit hit;
         if (inside(low, high)) {
             hit = cast_ray_among(candidates_, from, to);
         } else {
-            int car = car_id_;
-            hit = cast_ray(*world_.world, from, to, [car](const btCollisionObject& o) {
-                return o.hasContactResponse() && o.getUserIndex2() != car;
-            });
+            hit = car_->cast_ray(from, to);
         }
         if (!hit.object) {
             return nullptr;
@@ -61,7 +60,7 @@ class CarRaycaster final : public btVehicleRaycaster {
 
   private:
     bool inside(const btVector3& low, const btVector3& high) const {
-        return gathered_step_ == world_.steps && box_low_.x() <= low.x() &&
+        return gathered_step_ == car_->step_count() && box_low_.x() <= low.x() &&
                box_low_.y() <= low.y() && box_low_.z() <= low.z() && high.x() <= box_high_.x() &&
                high.y() <= box_high_.y() && high.z() <= box_high_.z();
     }
@@ -82,16 +81,11 @@ class CarRaycaster final : public btVehicleRaycaster {
                 box_high_.setMax(target);
             }
         }
-        objects_in_box(*world_.world, box_low_, box_high_, candidates_);
-        int car = car_id_;
-        std::erase_if(candidates_, [car](const btCollisionObject* o) {
-            return !o->hasContactResponse() || o->getUserIndex2() == car;
-        });
-        gathered_step_ = world_.steps;
+        car_->solids_in_box(box_low_, box_high_, candidates_);
+        gathered_step_ = car_->step_count();
     }
 
-    PhysicsWorld::Impl& world_;
-    int car_id_;
+    ActionBody* car_;
     const btRaycastVehicle* vehicle_ = nullptr;
     std::vector<const btCollisionObject*> candidates_;  // kept to spare an allocation a step
     btVector3 box_low_{0, 0, 0}, box_high_{0, 0, 0};
@@ -101,7 +95,8 @@ class CarRaycaster final : public btVehicleRaycaster {
 }  // namespace
 
 struct CarController::Bullet {
-    PhysicsWorld::Impl* world = nullptr;
+    PhysicsWorld* world = nullptr;
+    ActionBody* side = nullptr;  // the car's body as the world hands it over, this step
     btRigidBody* chassis = nullptr;
     btVector3 com_offset{0, 0, 0};
     std::unique_ptr<CarRaycaster> raycaster;
@@ -116,7 +111,7 @@ CarController::~CarController() = default;
 
 void CarController::on_enable() {
     PhysicsWorld& world = engine().subsystem<PhysicsWorld>();
-    bullet_->world = &world.impl();
+    bullet_->world = &world;
     world.add_step_listener(this);
     if (Rigidbody* rb = body()) {
         rb->set_never_sleep(true);  // the controller pushes it every step
@@ -127,12 +122,13 @@ void CarController::on_disable() {
     if (auto* world = engine().find_subsystem<PhysicsWorld>()) {
         world->remove_step_listener(this);
         if (Rigidbody* rb = body()) {
-            world->impl().set_body_action(*rb, nullptr);
+            world->set_body_action(*rb, nullptr);
         }
     }
     bullet_->vehicle.reset();
     bullet_->raycaster.reset();
     bullet_->chassis = nullptr;
+    bullet_->side = nullptr;
 }
 
 Rigidbody* CarController::body() const {
@@ -225,24 +221,29 @@ void CarController::on_collision_enter(const Contact& contact) {
 void CarController::before_physics_step(float dt) {
     Rigidbody* rb = body();
     Bullet& b = *bullet_;
-    btRigidBody* chassis = rb ? b.world->bullet_body(*rb) : nullptr;
-    if (!chassis) {
+    PhysicsWorld& world = *b.world;
+    ActionBody* side = rb ? world.action_body(*rb) : nullptr;
+    b.side = side;
+    if (!side) {
         b.vehicle.reset();
         b.chassis = nullptr;
         return;
     }
-    PhysicsBody* record = b.world->record_of(*rb);
-    if (!b.vehicle || b.chassis != chassis || !(b.com_offset == record->com_offset)) {
+    btRigidBody* chassis = &side->body();
+    if (b.raycaster) {
+        b.raycaster->set_car(*side);
+    }
+    if (!b.vehicle || b.chassis != chassis || !(b.com_offset == side->com_offset())) {
         b.chassis = chassis;
-        b.com_offset = record->com_offset;
+        b.com_offset = side->com_offset();
         b.tuning.m_suspensionStiffness = suspensionStiffness;
         b.tuning.m_suspensionCompression = suspensionCompression;
         b.tuning.m_suspensionDamping = suspensionDamping;
         b.tuning.m_maxSuspensionTravelCm = suspensionTravel * 100;
         b.tuning.m_frictionSlip = tyreGrip;
         b.tuning.m_maxSuspensionForce = std::max(rb->mass, 1.0f) * 9.81f * 3;
-        b.world->set_body_action(*rb, nullptr);
-        b.raycaster = std::make_unique<CarRaycaster>(*b.world, chassis->getUserIndex2());
+        world.set_body_action(*rb, nullptr);
+        b.raycaster = std::make_unique<CarRaycaster>(*side);
         b.vehicle = std::make_unique<btRaycastVehicle>(b.tuning, chassis, b.raycaster.get());
         b.raycaster->set_vehicle(b.vehicle.get());
         b.vehicle->setCoordinateSystem(0, 1, 2);
@@ -259,7 +260,7 @@ void CarController::before_physics_step(float dt) {
             w.m_rollInfluence = rollInfluence;
         }
     }
-    b.world->set_body_action(*rb, b.vehicle.get());
+    world.set_body_action(*rb, this);
     if (rb->is_kinematic()) {
         speed_ = 0;
         braking_ = 0;
@@ -268,6 +269,11 @@ void CarController::before_physics_step(float dt) {
     }
     drive(dt);
     guard_against_tunnelling(dt);
+}
+
+void CarController::act(ActionBody& /*body*/, float step_seconds) {
+    // Bullet's raycast vehicle: the suspension rays, the springs and the tyres' forces.
+    bullet_->vehicle->updateVehicle(step_seconds);
 }
 
 void CarController::drive(float dt) {
@@ -401,12 +407,9 @@ void CarController::guard_against_tunnelling(float dt) {
     sweep_low.setMin(box_low + motion * (1 + ahead / reach));
     sweep_high.setMax(box_high + motion * (1 + ahead / reach));
     std::vector<const btCollisionObject*>& candidates = bullet_->candidates;
-    objects_in_box(*bullet_->world->world, sweep_low, sweep_high, candidates);
-    int car = chassis.getUserIndex2();
-    std::erase_if(candidates, [car](const btCollisionObject* o) {
-        return !o->hasContactResponse() || o->getUserIndex2() == car ||
-               !o->isStaticOrKinematicObject();
-    });
+    bullet_->side->solids_in_box(sweep_low, sweep_high, candidates);
+    std::erase_if(candidates,
+                  [](const btCollisionObject* o) { return !o->isStaticOrKinematicObject(); });
     if (candidates.empty()) {
         return;
     }

@@ -25,10 +25,20 @@ namespace curbside {
 
 class ComponentRegistry;
 
+// The sound profile that every car of the game switches its nine sound limits to when sound
+// is on (the game's sound switch writes zeros over them when it is off): engine pitch
+// 0.44..1.57, engine volume 0.05..0.51, gear shift 0.3, skid 0.2, crash 0.59, wind 0.25,
+// brake 0.2.
+inline constexpr CarSoundLimits kCarSoundProfile{0.44f, 1.57f, 0.05f, 0.51f, 0.3f,
+                                                 0.2f,  0.59f, 0.25f, 0.2f};
+
 // How the player steers: both switches off means the on-screen buttons.
 enum class SteeringMode { Buttons, SteeringWheel, Tilt };
 
-class CarController final : public Component, public DrivenVehicle, private PhysicsStepListener {
+class CarController final : public Component,
+                            public DrivenVehicle,
+                            private PhysicsStepListener,
+                            private BodyAction {
   public:
     CarController();
     ~CarController() override;
@@ -115,6 +125,7 @@ class CarController final : public Component, public DrivenVehicle, private Phys
     struct Bullet;
 
     void before_physics_step(float step_seconds) override;
+    void act(ActionBody& body, float step_seconds) override;
     void drive(float step_seconds);
     void guard_against_tunnelling(float step_seconds);
     void update_sound_figures(float step_seconds, float braking);

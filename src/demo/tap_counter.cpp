@@ -1,4 +1,4 @@
-#include "devtools/tap_counter.h"
+#include "demo/tap_counter.h"
 
 #include "engine/core/object.h"
 #include "engine/ui/ui.h"

@@ -1,4 +1,4 @@
-#include "props/nos_rotate.h"
+#include "props/spinner.h"
 
 #include "engine/core/component_registry.h"
 #include "engine/core/object.h"

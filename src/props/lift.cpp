@@ -1,4 +1,4 @@
-#include "props/lift_plateform.h"
+#include "props/lift.h"
 
 #include "engine/core/component_registry.h"
 #include "engine/core/object.h"
