@@ -2,7 +2,6 @@
 
 #include "engine/core/object.h"
 #include "engine/physics/vehicle.h"
-#include "state/car_sound_profile.h"
 
 namespace curbside {
 
