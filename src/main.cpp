@@ -28,9 +28,13 @@ int run(const curbside::Options& options) {
 
     std::filesystem::path store_path =
         options.store ? *options.store : ProgressStore::default_path();
-    ProgressStore::Opening opening = ProgressStore::open(store_path);
+    ProgressStore::Opening opening = ProgressStore::open(
+        store_path, options.store ? ProgressStore::Place::Chosen : ProgressStore::Place::Default);
     if (!opening.notice.empty()) {
-        std::cerr << opening.notice << "\n";
+        std::cerr << "curbside: " << opening.notice << "\n";
+    }
+    if (opening.refused) {
+        return kExitUsage;
     }
     ProgressStore& store = *opening.store;
 
