@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "engine/core/engine.h"
+#include "frontend/store_notice.h"
 #include "game_registry.h"
 #include "platform/headless/headless_app.h"
 #include "platform/sdl/windowed_game.h"
@@ -44,6 +45,8 @@ int run(const curbside::Options& options) {
     Engine engine(config);
     set_up_game(engine);
     engine.provide<ProgressStore>(&store);
+    // Notices about the progress file reach the player on screen, not only in the log.
+    engine.subsystem<StoreNotices>();
     if (!options.headless) {
         engine.log().echo_to(stderr);
     }
