@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -272,33 +273,76 @@ TEST_F(StoreFaultsTest, ATinyDiskFillsUpWithoutLosingWhatWasSaved) {
 
     int32_t last_saved = -1;
     int acknowledged = 0;
-    uintmax_t biggest_log = 0;
+    std::optional<uintmax_t> log_at_first_failure;
+    uintmax_t biggest_log_after = 0;
+    auto log_size = [&] {
+        std::error_code ec;
+        uintmax_t size = fs::file_size(file.string() + "-wal", ec);
+        return ec ? uintmax_t{0} : size;
+    };
     {
         ProgressStore::Opening opening = ProgressStore::open(file);
         ASSERT_EQ(opening.notice, "");
         ProgressStore& store = *opening.store;
-        // Long keys fill the disk in a few hundred writes.
-        for (int32_t i = 0; i < 3000; ++i) {
+        // Long keys fill the disk in a few dozen writes; the rest are retries on a full disk.
+        for (int32_t i = 0; i < 1000; ++i) {
             store.write("key " + std::string(200, 'k') + std::to_string(i), i);
             if (store.saved()) {
                 last_saved = i;
                 ++acknowledged;
+            } else if (!log_at_first_failure) {
+                log_at_first_failure = log_size();
+            } else {
+                biggest_log_after = std::max(biggest_log_after, log_size());
             }
-            std::error_code ec;
-            biggest_log = std::max(biggest_log, fs::file_size(file.string() + "-wal", ec) + 0);
         }
-        EXPECT_LT(last_saved, 2999) << "the disk should have filled up";
+        EXPECT_LT(last_saved, 999) << "the disk should have filled up";
         EXPECT_FALSE(store.saved());
         EXPECT_NE(store.take_notice().find("could not be saved"), std::string::npos);
     }
-    std::cout << "tiny disk: " << acknowledged << " writes saved, the log at most " << biggest_log
-              << " bytes\n";
+    ASSERT_TRUE(log_at_first_failure);
+    std::cout << "tiny disk: " << acknowledged << " writes saved; the log " << *log_at_first_failure
+              << " bytes at the first failure, at most " << biggest_log_after
+              << " bytes over the retries after it\n";
+    EXPECT_LE(biggest_log_after, *log_at_first_failure) << "retries never grow the log";
     ProgressStore::Opening again = ProgressStore::open(file);
     ASSERT_GE(last_saved, 0);
     for (int32_t i = 0; i <= last_saved; ++i) {
         ASSERT_EQ(again.store->read("key " + std::string(200, 'k') + std::to_string(i)), i)
             << "a write reported saved is on the disk";
     }
+}
+
+// A file system mounted read-only binds root too, where folder permissions do not.
+TEST_F(StoreFaultsTest, AReadOnlyFileSystemStillShowsSavedProgress) {
+    fs::path mount_point = folder_ / "ro";
+    fs::create_directories(mount_point);
+    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mount_point};
+    fs::path file = mount_point / "progress.db";
+    {
+        ProgressStore::Opening opening = ProgressStore::open(file);
+        ASSERT_EQ(opening.notice, "");
+        opening.store->write(keys::kEarning, 900);
+        opening.store->write(keys::kUnlock, 7);
+    }
+    ASSERT_EQ(::mount(nullptr, mount_point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    std::vector<std::string> before = listing(mount_point);
+
+    ProgressStore::Opening opening = ProgressStore::open(file);
+    EXPECT_NE(opening.notice.find("can be read but not written"), std::string::npos)
+        << opening.notice;
+    EXPECT_EQ(opening.store->read(keys::kEarning), 900);
+    EXPECT_EQ(opening.store->read(keys::kUnlock), 7);
+    EXPECT_FALSE(opening.store->keeps_progress());
+    opening.store.reset();
+    EXPECT_EQ(listing(mount_point), before);
 }
 
 }  // namespace
