@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "engine/core/engine.h"
+#include "frontend/store_notice.h"
 #include "game_registry.h"
 #include "platform/headless/headless_app.h"
 #include "platform/sdl/windowed_game.h"
@@ -28,9 +29,13 @@ int run(const curbside::Options& options) {
 
     std::filesystem::path store_path =
         options.store ? *options.store : ProgressStore::default_path();
-    ProgressStore::Opening opening = ProgressStore::open(store_path);
+    ProgressStore::Opening opening = ProgressStore::open(
+        store_path, options.store ? ProgressStore::Place::Chosen : ProgressStore::Place::Default);
     if (!opening.notice.empty()) {
-        std::cerr << opening.notice << "\n";
+        std::cerr << "curbside: " << opening.notice << "\n";
+    }
+    if (opening.refused) {
+        return kExitUsage;
     }
     ProgressStore& store = *opening.store;
 
@@ -40,6 +45,8 @@ int run(const curbside::Options& options) {
     Engine engine(config);
     set_up_game(engine);
     engine.provide<ProgressStore>(&store);
+    // Notices about the progress file reach the player on screen, not only in the log.
+    engine.subsystem<StoreNotices>();
     if (!options.headless) {
         engine.log().echo_to(stderr);
     }

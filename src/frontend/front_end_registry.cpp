@@ -7,6 +7,7 @@
 #include "frontend/level_select.h"
 #include "frontend/main_menu.h"
 #include "frontend/splash.h"
+#include "frontend/store_notice.h"
 
 namespace curbside {
 
@@ -17,6 +18,7 @@ void register_front_end_and_ads(ComponentRegistry& registry) {
     register_main_menu(registry);
     register_garage(registry);
     register_level_select(registry);
+    register_store_notice(registry);
 }
 
 void register_front_end_and_ads_commands(ScriptRunner& runner) {

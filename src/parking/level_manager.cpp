@@ -17,7 +17,7 @@ void LevelManager::on_create() {
 }
 
 void LevelManager::levelSelection() {
-    int n = progress(*this).read(keys::kLevelno);
+    int n = stored_parking_level(*this);
     if (n < 1 || n > static_cast<int>(levelPrefabs.size())) {
         // The level select never writes such a number; a stray one builds no level.
         log("no layout for level " + std::to_string(n));
@@ -28,7 +28,7 @@ void LevelManager::levelSelection() {
 }
 
 void LevelManager::carSelection() {
-    int v = progress(*this).read(keys::kVehicle);
+    int v = stored_vehicle(*this);
     if (v < 0 || v >= static_cast<int>(carsPrefabs.size())) {
         log("no car with garage index " + std::to_string(v));
         return;

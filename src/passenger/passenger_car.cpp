@@ -89,7 +89,7 @@ void PlayerContoler::on_trigger_stay(const Contact& contact) {
     if (!delivered.empty() && exit_point) {
         delivered.back()->set_position(exit_point->position());
     }
-    if (counter == progress(*this).read(keys::kLevelno)) {
+    if (counter == stored_passenger_level(*this)) {
         invoke("Lcomplete", 2.0);
         return;
     }

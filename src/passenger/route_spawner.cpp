@@ -5,6 +5,7 @@
 #include "passenger/run_support.h"
 #include "state/keys.h"
 #include "state/progress_store.h"
+#include "state/rules.h"
 
 namespace curbside {
 
@@ -24,7 +25,7 @@ void VehicleHandler::on_start() {
 
 void VehicleHandler::SpawnPlayerVehcile() {
     // Every car the garage can choose has its template here, so a bought car always drives.
-    int v = progress(*this).read(keys::kVehicle);
+    int v = stored_vehicle(*this);
     if (v < 0 || v >= static_cast<int>(vehicle.size())) {
         log("no car template for vehicle " + std::to_string(v));
         return;
@@ -33,7 +34,7 @@ void VehicleHandler::SpawnPlayerVehcile() {
 }
 
 void VehicleHandler::LevelSelection() {
-    int n = progress(*this).read(keys::kLevelno);
+    int n = stored_passenger_level(*this);
     if (n >= 1 && n <= kSegments) {
         place_segment(n);
     }

@@ -44,19 +44,6 @@ std::optional<fs::path> unused_name_beside(const fs::path& file, std::string_vie
     return std::nullopt;
 }
 
-std::string set_aside_notice(IntTable::OpenStatus status, const fs::path& file,
-                             const std::string& detail, const fs::path& copy) {
-    if (status == IntTable::OpenStatus::Damaged) {
-        return "Your progress file was damaged (" + detail +
-               "), so it could not be read. It was kept as " + quoted(copy) +
-               " and the game starts with fresh progress.";
-    }
-    return "The file " + quoted(file) +
-           " does not hold progress this version of Curbside can use (" + detail +
-           "). It was moved, unchanged, to " + quoted(copy) +
-           " and the game starts with fresh progress.";
-}
-
 // Creates each missing folder with owner-only access, as the XDG layout asks.
 void make_folders(const fs::path& folder) {
     fs::path partial;
@@ -102,33 +89,77 @@ ProgressStore::ProgressStore(std::unique_ptr<IntTable> table, bool persistent,
 
 ProgressStore::~ProgressStore() = default;
 
-ProgressStore::Opening ProgressStore::open(const fs::path& file) {
+ProgressStore::Opening ProgressStore::open(const fs::path& file, Place place) {
+    Opening opening = open_file(file, place);
+    if (!opening.notice.empty()) {
+        opening.store->notices_.push_back(opening.notice);
+    }
+    return opening;
+}
+
+ProgressStore::Opening ProgressStore::open_file(const fs::path& file, Place place) {
     auto memory_only = [](std::string notice) { return Opening{in_memory(), std::move(notice)}; };
+    auto held = [](std::unique_ptr<IntTable> table, bool persistent,
+                   std::vector<IntTable::Row> rows, std::string notice) {
+        return Opening{std::unique_ptr<ProgressStore>(
+                           new ProgressStore(std::move(table), persistent, std::move(rows))),
+                       std::move(notice)};
+    };
     IntTable::Opened opened = IntTable::open(file);
-    if (opened.status == IntTable::OpenStatus::Ok) {
+    if (opened.status == IntTable::OpenStatus::Ok || opened.status == IntTable::OpenStatus::Newer) {
         std::optional<std::vector<IntTable::Row>> rows = opened.table->read_all();
         if (!rows) {
             return memory_only("Your progress file " + quoted(file) + " could not be read (" +
-                               opened.table->last_error() + "). " + kNotKept);
+                               opened.table->last_error() + "). It was left as it is. " + kNotKept);
+        }
+        std::string mended;
+        if (!opened.repaired.empty()) {
+            mended = "A few entries of your progress file " + quoted(file) + " could not be used: ";
+            for (size_t i = 0; i < opened.repaired.size(); ++i) {
+                mended += (i == 0 ? "" : "; ") + opened.repaired[i];
+            }
+            mended += ". Everything else was kept.";
+        }
+        if (opened.status == IntTable::OpenStatus::Newer) {
+            return held(IntTable::in_memory(), false, std::move(*rows),
+                        "Your progress file " + quoted(file) +
+                            " was saved by a newer version of Curbside. Your progress is "
+                            "shown, but nothing will be saved, so the file stays as that "
+                            "version left it.");
         }
         if (opened.table->read_only()) {
-            return Opening{std::unique_ptr<ProgressStore>(
-                               new ProgressStore(IntTable::in_memory(), false, std::move(*rows))),
-                           "Your progress file " + quoted(file) +
-                               " can be read but not written. Your progress so far is loaded, "
-                               "but new progress will not be kept after the game closes."};
+            std::string why = opened.detail.empty() ? "" : " (" + opened.detail + ")";
+            return held(IntTable::in_memory(), false, std::move(*rows),
+                        (mended.empty() ? "" : mended + " ") + "Your progress file " +
+                            quoted(file) + " can be read but not written" + why +
+                            ". Your progress so far is loaded, but new progress will not be "
+                            "kept after the game closes.");
         }
-        return Opening{std::unique_ptr<ProgressStore>(
-                           new ProgressStore(std::move(opened.table), true, std::move(*rows))),
-                       ""};
+        return held(std::move(opened.table), true, std::move(*rows), mended);
     }
     if (opened.status == IntTable::OpenStatus::CannotOpen) {
         return memory_only("Your progress file " + quoted(file) + " could not be opened (" +
                            opened.detail + "). " + kNotKept);
     }
 
-    const char* label = opened.status == IntTable::OpenStatus::Damaged ? "damaged" : "foreign";
-    std::optional<fs::path> copy = unused_name_beside(file, label);
+    // Only what is surely the game's own is ever moved: a file carrying its mark, or a damaged
+    // file at the game's own place. Anything else belongs to someone else and stays put.
+    bool movable =
+        opened.status == IntTable::OpenStatus::Damaged && (opened.ours || place == Place::Default);
+    if (!movable) {
+        if (place == Place::Chosen) {
+            Opening refused = memory_only(
+                "The file " + quoted(file) + " is not a Curbside progress file (" + opened.detail +
+                "), so it was left as it is. Give --store the name of a Curbside progress "
+                "file, or of a file that does not exist yet.");
+            refused.refused = true;
+            return refused;
+        }
+        return memory_only("The file " + quoted(file) + " does not hold Curbside progress (" +
+                           opened.detail + "), so it was left as it is. " + kNotKept);
+    }
+
+    std::optional<fs::path> copy = unused_name_beside(file, "damaged");
     std::optional<std::string> move_error =
         copy ? IntTable::move_files(file, *copy) : std::optional<std::string>("no free name");
     if (move_error) {
@@ -136,16 +167,16 @@ ProgressStore::Opening ProgressStore::open(const fs::path& file) {
                            opened.detail + ") and could not be moved aside (" + *move_error +
                            "), so it was left as it is. " + kNotKept);
     }
-    std::string notice = set_aside_notice(opened.status, file, opened.detail, *copy);
+    std::string notice = "Your progress file was damaged (" + opened.detail +
+                         "), so it could not be read. It was kept as " + quoted(*copy) +
+                         " and the game starts with fresh progress.";
 
     IntTable::Opened fresh = IntTable::open(file);
     if (fresh.status != IntTable::OpenStatus::Ok) {
         return memory_only(notice + " A new progress file could not be made there (" +
                            fresh.detail + "), so progress will not be kept after the game closes.");
     }
-    return Opening{
-        std::unique_ptr<ProgressStore>(new ProgressStore(std::move(fresh.table), true, {})),
-        std::move(notice)};
+    return held(std::move(fresh.table), true, {}, std::move(notice));
 }
 
 std::unique_ptr<ProgressStore> ProgressStore::in_memory() {
@@ -186,7 +217,7 @@ void ProgressStore::write(std::string_view key, int32_t value) {
     if (table_ == nullptr) {
         return;
     }
-    if (!table_->upsert(key, value)) {
+    if (!upsert_or_checkpoint(key, value)) {
         save_failed(key);
         return;
     }
@@ -194,6 +225,27 @@ void ProgressStore::write(std::string_view key, int32_t value) {
         std::erase(unsaved_, key);
         retry_unsaved();
     }
+}
+
+std::string ProgressStore::take_notice() {
+    if (notices_.empty()) {
+        return {};
+    }
+    std::string notice = std::move(notices_.front());
+    notices_.erase(notices_.begin());
+    return notice;
+}
+
+bool ProgressStore::upsert_or_checkpoint(std::string_view key, int32_t value) {
+    if (table_->upsert(key, value)) {
+        return true;
+    }
+    // A full disk may have room again once the log is folded into the file and cut back; a
+    // log left to grow while saves fail would only take more of it.
+    if (persistent_ && table_->checkpoint()) {
+        return table_->upsert(key, value);
+    }
+    return false;
 }
 
 void ProgressStore::save_failed(std::string_view key) {
@@ -204,22 +256,26 @@ void ProgressStore::save_failed(std::string_view key) {
             stderr,
             "curbside: progress could not be saved (%s); it is kept until the game closes\n",
             last_error_.c_str());
+        notices_.push_back("Your progress could not be saved (" + last_error_ +
+                           "). The game keeps trying with every change; until it succeeds, "
+                           "progress made now will be lost when the game closes.");
     }
     if (std::find(unsaved_.begin(), unsaved_.end(), key) == unsaved_.end()) {
         unsaved_.emplace_back(key);
     }
 }
 
-void ProgressStore::retry_unsaved() {
+bool ProgressStore::retry_unsaved() {
     std::erase_if(unsaved_, [this](const std::string& key) {
-        return table_->upsert(key, values_.find(key)->second);
+        return upsert_or_checkpoint(key, values_.find(key)->second);
     });
     if (unsaved_.empty()) {
         last_error_.clear();
         std::fprintf(stderr, "curbside: progress is being saved again\n");
-    } else {
-        last_error_ = table_->last_error();
+        return true;
     }
+    last_error_ = table_->last_error();
+    return false;
 }
 
 }  // namespace curbside

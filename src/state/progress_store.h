@@ -18,16 +18,23 @@ class IntTable;
 
 class ProgressStore {
   public:
+    // Where the file lies: at the game's own place, or at one the player named.
+    enum class Place { Default, Chosen };
     struct Opening {
         std::unique_ptr<ProgressStore> store;  // Never null.
         // What the player should be told about their progress file; empty when all went well.
         std::string notice;
+        // The file at a chosen place is not the game's and was left alone; the game should not
+        // run on it.
+        bool refused = false;
     };
 
-    // Opens the progress kept in `file`, creating it when there is none. A damaged file, or one
-    // that is not ours, is moved aside under a new name and replaced by a fresh one; when no file
-    // can be used the game still gets a store, kept in memory only.
-    static Opening open(const std::filesystem::path& file);
+    // Opens the progress kept in `file`, creating it when there is none. A damaged file of the
+    // game's own (its mark in the header), or any damaged file at the game's own place, is moved
+    // aside under a new name and replaced by a fresh one; any other file is never moved. Bad
+    // rows are mended one by one; a file that cannot be written, or of a newer version, is read
+    // and kept in memory. When no file can be used the game still gets a store, in memory only.
+    static Opening open(const std::filesystem::path& file, Place place = Place::Default);
     // A store that keeps nothing once it is gone.
     static std::unique_ptr<ProgressStore> in_memory();
     // $XDG_DATA_HOME/curbside/progress.db, or ~/.local/share/curbside/progress.db, creating the
@@ -47,6 +54,11 @@ class ProgressStore {
     const std::string& last_error() const { return last_error_; }
     // False when progress lives only in memory and ends with the session.
     bool keeps_progress() const { return persistent_; }
+    // True while every written value is on disk (always, for a store in memory only).
+    bool saved() const { return unsaved_.empty(); }
+    // What the player should be told next about their progress (the notice of the opening, a
+    // save that failed), each once; empty when there is nothing new.
+    std::string take_notice();
 
   private:
     struct KeyHash {
@@ -58,14 +70,17 @@ class ProgressStore {
 
     ProgressStore(std::unique_ptr<IntTable> table, bool persistent,
                   std::vector<std::pair<std::string, int32_t>> rows);
+    static Opening open_file(const std::filesystem::path& file, Place place);
     void save_failed(std::string_view key);
-    void retry_unsaved();
+    bool retry_unsaved();
+    bool upsert_or_checkpoint(std::string_view key, int32_t value);
 
     std::unique_ptr<IntTable> table_;  // Null when even an in-memory table could not be made.
     bool persistent_ = false;
     std::unordered_map<std::string, int32_t, KeyHash, std::equal_to<>> values_;
     std::vector<std::string> unsaved_;
     std::string last_error_;
+    std::vector<std::string> notices_;
 };
 
 }  // namespace curbside

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
+#include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "state/keys.h"
 #include "state/progress_access.h"
@@ -15,6 +17,21 @@ namespace {
 
 int next_level(int level, int last) {
     return level < last ? level + 1 : 1;
+}
+
+int held_key(const ProgressStore& store, std::string_view key, int low, int high) {
+    return std::clamp<int>(store.read(key), low, high);
+}
+
+// Reads `key` held to low..high, and logs when the stored value was beyond that.
+int held_key_logged(const Component& asker, std::string_view key, int low, int high) {
+    int stored = progress(asker).read(key);
+    int held = std::clamp(stored, low, high);
+    if (held != stored) {
+        asker.engine().log().write("\"" + std::string(key) + "\" " + std::to_string(stored) +
+                                   " is read as " + std::to_string(held));
+    }
+    return held;
 }
 
 }  // namespace
@@ -29,6 +46,30 @@ int next_passenger_level(int level) {
 
 bool is_parking_level(int level) {
     return level >= 1 && level <= kLastParkingLevel;
+}
+
+int stored_parking_level(const ProgressStore& store) {
+    return held_key(store, keys::kLevelno, 1, kLastParkingLevel);
+}
+
+int stored_parking_level(const Component& asker) {
+    return held_key_logged(asker, keys::kLevelno, 1, kLastParkingLevel);
+}
+
+int stored_passenger_level(const ProgressStore& store) {
+    return held_key(store, keys::kLevelno, 1, kLastPassengerLevel);
+}
+
+int stored_passenger_level(const Component& asker) {
+    return held_key_logged(asker, keys::kLevelno, 1, kLastPassengerLevel);
+}
+
+int stored_vehicle(const ProgressStore& store) {
+    return held_key(store, keys::kVehicle, 0, kLastVehicle);
+}
+
+int stored_vehicle(const Component& asker) {
+    return held_key_logged(asker, keys::kVehicle, 0, kLastVehicle);
 }
 
 bool music_off(const ProgressStore& store) {

@@ -24,6 +24,22 @@ int next_passenger_level(int level);
 // True for the number of one of the parking run's courses, 1 to 30.
 bool is_parking_level(int level);
 
+// The highest garage index: the garage has cars 0 to 6.
+inline constexpr int kLastVehicle = 6;
+
+// Values read for a run, each held to its valid range, so a file changed by hand still gives a
+// playable game: a value beyond the range reads as the nearest end of it. The forms taking a
+// component read its store and log a held value.
+// The parking course to build from "Levelno", 1 to 30.
+int stored_parking_level(const ProgressStore& store);
+int stored_parking_level(const Component& asker);
+// The passenger level to play from "Levelno", 1 to 12.
+int stored_passenger_level(const ProgressStore& store);
+int stored_passenger_level(const Component& asker);
+// The garage index of the car to drive from "vehicle", 0 to 6.
+int stored_vehicle(const ProgressStore& store);
+int stored_vehicle(const Component& asker);
+
 // True when the player switched the music off in the main menu.
 bool music_off(const ProgressStore& store);
 // True when the player switched the car sounds off in the main menu.

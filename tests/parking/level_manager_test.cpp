@@ -83,10 +83,17 @@ TEST_F(LevelManagerTest, MusicOneMutesTheLevelsMusicFromTheStart) {
     }
 }
 
-TEST_F(LevelManagerTest, AFreshStoreHasNoLevelAndPlacesNothing) {
-    load();  // "Levelno" 0: no layout, so no start point and no car
-    EXPECT_EQ(t.scene().count_with_tag("Player"), 0u);
-    EXPECT_EQ(t.scene().count_with_tag("CarStartingPoint"), 0u);
+TEST_F(LevelManagerTest, AFreshOrTamperedStoreStillBuildsALevelWithACar) {
+    // A fresh store (0, 0) and values no screen writes are read as the nearest valid ones.
+    for (auto [levelno, vehicle] : {std::pair{0, 0}, std::pair{-7, -3}}) {
+        SCOPED_TRACE(std::to_string(levelno) + ", " + std::to_string(vehicle));
+        t.store().write("Levelno", levelno);
+        t.store().write("vehicle", vehicle);
+        load();
+        EXPECT_NE(t.scene().find_named("Layout1"), nullptr);
+        EXPECT_EQ(t.scene().count_with_tag("Player"), 1u);
+        EXPECT_NE(t.scene().find_named("Car0"), nullptr);
+    }
 }
 
 }  // namespace

@@ -43,10 +43,12 @@ TEST_F(RouteSpawnerTest, EveryCarTheGarageCanChooseIsPlaced) {
         EXPECT_EQ(car->name(), "Car" + std::to_string(v));
         EXPECT_EQ(t.scene().count_with_tag("Player"), 1u);
     }
-    for (int v : {-1, 7}) {
+    // A value no screen writes is read as the nearest car.
+    for (auto [v, nearest] : {std::pair{-1, "Car0"}, std::pair{7, "Car6"}, std::pair{99, "Car6"}}) {
         store().write(keys::kVehicle, v);
         load_spawner();
-        EXPECT_EQ(t.scene().count_with_tag("Player"), 0u) << "vehicle " << v;
+        EXPECT_EQ(t.scene().count_with_tag("Player"), 1u) << "vehicle " << v;
+        EXPECT_EQ(t.scene().find_with_tag("Player")->name(), nearest) << "vehicle " << v;
     }
 }
 
@@ -58,10 +60,13 @@ TEST_F(RouteSpawnerTest, TheCurrentLevelsSegmentIsPlacedOnStart) {
         EXPECT_TRUE(shown(segment)) << levelno;
         EXPECT_EQ(t.scene().count_with_tag("Segment"), 1u);
     }
-    for (int levelno : {0, 13}) {
+    // A value no screen writes is read as the nearest level.
+    for (auto [levelno, nearest] : {std::pair{0, "Segment1"}, std::pair{-7, "Segment1"},
+                                    std::pair{13, "Segment12"}, std::pair{999, "Segment12"}}) {
         store().write(keys::kLevelno, levelno);
         load_spawner();
-        EXPECT_EQ(t.scene().count_with_tag("Segment"), 0u) << levelno;
+        EXPECT_TRUE(shown(nearest)) << levelno;
+        EXPECT_EQ(t.scene().count_with_tag("Segment"), 1u) << levelno;
     }
 }
 

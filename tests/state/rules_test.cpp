@@ -95,5 +95,26 @@ TEST(RulesTest, SettingsReadTheMainMenusValues) {
     EXPECT_EQ(chosen_steering(*store), std::nullopt);
 }
 
+TEST(RulesTest, StoredLevelsAndCarsAreHeldToWhatTheGameHas) {
+    struct Case {
+        int32_t levelno, vehicle;
+        int parking, passenger, car;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1, 0},         {1, 1, 1, 1, 1},       {12, 6, 12, 12, 6},   {13, 7, 13, 12, 6},
+        {30, 3, 30, 12, 3},      {31, -1, 30, 12, 0},   {999, 99, 30, 12, 6}, {-7, -7, 1, 1, 0},
+        {kMax, kMax, 30, 12, 6}, {kMin, kMin, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ProgressStore> store = ProgressStore::in_memory();
+        store->write(keys::kLevelno, c.levelno);
+        store->write(keys::kVehicle, c.vehicle);
+        EXPECT_EQ(stored_parking_level(*store), c.parking) << c.levelno;
+        EXPECT_EQ(stored_passenger_level(*store), c.passenger) << c.levelno;
+        EXPECT_EQ(stored_vehicle(*store), c.car) << c.vehicle;
+        EXPECT_EQ(store->read(keys::kLevelno), c.levelno) << "reading changes nothing stored";
+    }
+}
+
 }  // namespace
 }  // namespace curbside::test

@@ -150,81 +150,118 @@ class StoreDamageTest : public testing::Test {
     fs::path file_;
 };
 
+// What becomes of a file that cannot be used as it is.
+enum class Fate {
+    SetAside,            // The game's own (its mark in the header): moved aside wherever it is.
+    SetAsideAtOwnPlace,  // Damaged and unmarked: moved aside at the game's own place only.
+    LeftAlone,           // Another program's: never moved.
+    ReadOnly,            // A newer version's: read, never written or moved.
+};
+
 struct DamageCase {
     const char* name;
     std::function<void(const fs::path& file)> make;
+    Fate fate;
     // Words the notice must contain to say what happened.
     const char* says;
 };
 
-TEST_F(StoreDamageTest, AnUnusableFileIsKeptAsideAndTheGameStartsFresh) {
+TEST_F(StoreDamageTest, OnlyTheGamesOwnFilesAreEverMovedAside) {
     const std::vector<DamageCase> cases = {
-        {"empty file", [](const fs::path& f) { write_bytes(f, ""); }, "damaged"},
-        {"garbage", [](const fs::path& f) { write_bytes(f, garbage(6000, 1)); }, "damaged"},
+        {"empty file", [](const fs::path& f) { write_bytes(f, ""); }, Fate::SetAsideAtOwnPlace,
+         "empty"},
+        {"garbage", [](const fs::path& f) { write_bytes(f, garbage(6000, 1)); },
+         Fate::SetAsideAtOwnPlace, "not a database"},
+        {"a text file", [](const fs::path& f) { write_bytes(f, "shopping list\nmilk\n"); },
+         Fate::SetAsideAtOwnPlace, "not a database"},
         {"garbage with journals",
          [](const fs::path& f) {
              write_bytes(f, garbage(6000, 2));
              write_bytes(f.string() + "-wal", garbage(5000, 3));
              write_bytes(f.string() + "-shm", garbage(300, 4));
          },
+         Fate::SetAsideAtOwnPlace, "not a database"},
+        {"store cut in half", [](const fs::path& f) { cut_store(f, 0.5); }, Fate::SetAside,
          "damaged"},
-        {"store cut in half", [](const fs::path& f) { cut_store(f, 0.5); }, "damaged"},
         {"store cut inside its first page", [](const fs::path& f) { cut_store(f, 0.01); },
-         "damaged"},
+         Fate::SetAside, "damaged"},
         {"journal without its file",
-         [](const fs::path& f) { write_bytes(f.string() + "-wal", garbage(5000, 5)); }, "damaged"},
+         [](const fs::path& f) { write_bytes(f.string() + "-wal", garbage(5000, 5)); },
+         Fate::SetAsideAtOwnPlace, "only its journal"},
         {"another program's database",
          [](const fs::path& f) {
              run_sql(f,
                      "CREATE TABLE contacts(id INTEGER PRIMARY KEY, name TEXT);"
                      "INSERT INTO contacts(name) VALUES ('Ada'), ('Grace');");
          },
-         "another program"},
+         Fate::LeftAlone, "another program"},
         {"another program's table called progress",
          [](const fs::path& f) {
              run_sql(f,
                      "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
                      "NULL) WITHOUT ROWID; INSERT INTO progress VALUES ('Levelno', 4);");
          },
-         "another program"},
+         Fate::LeftAlone, "another program"},
         {"our store with an extra table",
          [](const fs::path& f) {
              write_full_store(f);
              run_sql(f, "CREATE TABLE extra(x)");
          },
-         "tables Curbside did not make"},
+         Fate::SetAside, "tables Curbside did not make"},
         {"a store from a newer version",
          [](const fs::path& f) {
              write_full_store(f);
              run_sql(f, "PRAGMA user_version = 2");
          },
-         "newer version"},
+         Fate::ReadOnly, "newer version"},
     };
     for (const DamageCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
-            fs::remove_all(entry.path());
-        }
-        c.make(file_);
-        std::map<std::string, std::string> before = originals();
+        for (ProgressStore::Place place :
+             {ProgressStore::Place::Default, ProgressStore::Place::Chosen}) {
+            bool own_place = place == ProgressStore::Place::Default;
+            SCOPED_TRACE(std::string(c.name) + (own_place ? ", at the game's place" : ", --store"));
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+                fs::remove_all(entry.path());
+            }
+            c.make(file_);
+            std::map<std::string, std::string> before = originals();
+            std::map<std::string, std::string> folder_before = listing(folder_);
 
-        ProgressStore::Opening opening = ProgressStore::open(file_);
-        ASSERT_NE(opening.store, nullptr);
-        EXPECT_NE(opening.notice.find(c.says), std::string::npos) << opening.notice;
-        EXPECT_NE(opening.notice.find("fresh progress"), std::string::npos) << opening.notice;
-        EXPECT_TRUE(opening.store->keeps_progress());
-        EXPECT_EQ(opening.store->read(keys::kLevelno), 0);
-        std::string copy = expect_set_aside(before, opening.notice);
+            ProgressStore::Opening opening = ProgressStore::open(file_, place);
+            ASSERT_NE(opening.store, nullptr);
+            EXPECT_NE(opening.notice.find(c.says), std::string::npos) << opening.notice;
+            bool moved =
+                c.fate == Fate::SetAside || (c.fate == Fate::SetAsideAtOwnPlace && own_place);
+            if (!moved) {
+                bool refused = !own_place && c.fate != Fate::ReadOnly;
+                EXPECT_EQ(opening.refused, refused) << opening.notice;
+                EXPECT_FALSE(opening.store->keeps_progress());
+                EXPECT_TRUE(opening.notice.find("left as it is") != std::string::npos ||
+                            opening.notice.find("stays as") != std::string::npos)
+                    << "the notice says the file was not touched: " << opening.notice;
+                if (c.fate == Fate::ReadOnly) {
+                    EXPECT_EQ(opening.store->read("saved key 799"), 799) << "shown, read only";
+                }
+                opening.store.reset();
+                EXPECT_EQ(listing(folder_), folder_before) << "nothing was moved or changed";
+                continue;
+            }
+            EXPECT_FALSE(opening.refused);
+            EXPECT_NE(opening.notice.find("fresh progress"), std::string::npos) << opening.notice;
+            EXPECT_TRUE(opening.store->keeps_progress());
+            EXPECT_EQ(opening.store->read(keys::kLevelno), 0);
+            std::string copy = expect_set_aside(before, opening.notice);
 
-        opening.store->write(keys::kLevelno, 9);
-        opening.store.reset();
-        ProgressStore::Opening again = ProgressStore::open(file_);
-        EXPECT_EQ(again.notice, "");
-        EXPECT_EQ(again.store->read(keys::kLevelno), 9);
-        again.store.reset();
-        if (before.count("") == 1) {
-            EXPECT_EQ(read_bytes(folder_ / copy), before[""])
-                << "the copy is left alone afterwards";
+            opening.store->write(keys::kLevelno, 9);
+            opening.store.reset();
+            ProgressStore::Opening again = ProgressStore::open(file_, place);
+            EXPECT_EQ(again.notice, "");
+            EXPECT_EQ(again.store->read(keys::kLevelno), 9);
+            again.store.reset();
+            if (before.count("") == 1) {
+                EXPECT_TRUE(read_bytes(folder_ / copy) == before[""])
+                    << "the copy is left alone afterwards";
+            }
         }
     }
 }

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -43,8 +45,10 @@ struct ChildRun {
     std::optional<int32_t> last_acknowledged;
 };
 
-// Starts the writer on `file`, kills it after `delay`, and collects what it acknowledged.
-ChildRun run_and_kill(const fs::path& file, std::chrono::microseconds delay) {
+// Starts the writer on `file`, kills it after `delay`, and collects what it acknowledged. With
+// `from_start` the clock starts at once, so the kill may land while the store is being made.
+ChildRun run_and_kill(const fs::path& file, std::chrono::microseconds delay,
+                      bool from_start = false) {
     std::string program = CURBSIDE_STORE_CHILD;
     std::string file_arg = file.string();
     char* argv[] = {program.data(), file_arg.data(), nullptr};
@@ -64,7 +68,7 @@ ChildRun run_and_kill(const fs::path& file, std::chrono::microseconds delay) {
     std::string out;
     char buffer[4096];
     ssize_t got = 0;
-    while (out.find('\n') == std::string::npos &&
+    while (!from_start && out.find('\n') == std::string::npos &&
            (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
         out.append(buffer, static_cast<size_t>(got));
     }
@@ -78,6 +82,9 @@ ChildRun run_and_kill(const fs::path& file, std::chrono::microseconds delay) {
         out.append(buffer, static_cast<size_t>(got));
     }
     ::close(pipe_fds[0]);
+    if (from_start && out.rfind("ready\n", 0) != 0) {
+        return ChildRun{WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, std::nullopt};
+    }
     if (out.rfind("ready\n", 0) != 0) {
         ADD_FAILURE() << "the writer did not report ready: " << out;
         return {};
@@ -110,6 +117,13 @@ struct TempFolder {
     fs::path path;
 };
 
+// 300 kills in the normal run; tools/kill-test sets CURBSIDE_KILLS for a longer one.
+int kill_count() {
+    const char* value = std::getenv("CURBSIDE_KILLS");
+    int count = value != nullptr ? std::atoi(value) : 0;
+    return count > 0 ? count : 300;
+}
+
 TEST(StoreKillTest, AKilledWriterLosesNothingItAcknowledged) {
     TempFolder folder;
     fs::path file = folder.path / "progress.db";
@@ -124,7 +138,8 @@ TEST(StoreKillTest, AKilledWriterLosesNothingItAcknowledged) {
     std::uniform_int_distribution<int> delay_us(2'000, 30'000);
     int32_t stored = 0;
     int runs_with_acks = 0;
-    for (int i = 0; i < 300; ++i) {
+    const int kills = kill_count();
+    for (int i = 0; i < kills; ++i) {
         SCOPED_TRACE("kill " + std::to_string(i) + ", seed " + std::to_string(seed));
         ChildRun run = run_and_kill(file, std::chrono::microseconds(delay_us(rng)));
         ASSERT_TRUE(run.killed) << "the writer stopped before it was killed";
@@ -141,9 +156,41 @@ TEST(StoreKillTest, AKilledWriterLosesNothingItAcknowledged) {
             << "acknowledged " << promised << ", found " << now;
         stored = now;
     }
-    std::cout << "kill test: " << runs_with_acks << " of 300 runs acknowledged writes, counter at "
+    std::cout << "kill test: " << kills << " kills, " << runs_with_acks
+              << " of them after acknowledged writes, nothing acknowledged lost, nothing corrupt, "
+                 "counter at "
               << stored << "\n";
     EXPECT_GT(stored, 0) << "the writer never got to write";
+}
+
+TEST(StoreKillTest, AKillDuringTheFirstCreationLeavesNothingBehind) {
+    TempFolder folder;
+    fs::path file = folder.path / "progress.db";
+    std::mt19937 rng(20261224);
+    std::uniform_int_distribution<int> delay_us(0, 4'000);
+    int strays_cleaned = 0;
+    const int kills = std::max(50, kill_count() / 6);
+    for (int i = 0; i < kills; ++i) {
+        SCOPED_TRACE("kill " + std::to_string(i));
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path)) {
+            fs::remove_all(entry.path());
+        }
+        run_and_kill(file, std::chrono::microseconds(delay_us(rng)), true);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path)) {
+            strays_cleaned +=
+                entry.path().filename().string().rfind("progress.db.new-", 0) == 0 ? 1 : 0;
+        }
+        ProgressStore::Opening opening = ProgressStore::open(file);
+        ASSERT_EQ(opening.notice, "") << "a half-made store never takes the real name";
+        ASSERT_TRUE(opening.store->keeps_progress());
+        opening.store.reset();
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path)) {
+            ASSERT_NE(entry.path().filename().string().rfind("progress.db.new-", 0), 0u)
+                << entry.path() << " was left behind";
+        }
+    }
+    std::cout << "first-creation kills: " << kills << ", " << strays_cleaned
+              << " temporary files left by them were cleaned up\n";
 }
 
 }  // namespace

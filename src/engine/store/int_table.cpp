@@ -1,11 +1,14 @@
 #include "engine/store/int_table.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,9 +37,16 @@ constexpr const char* kUpsert =
 constexpr std::array<const char*, 3> kCompanionSuffixes = {"-wal", "-shm", "-journal"};
 
 struct Verdict {
+    Verdict(IntTable::OpenStatus s, std::string d, bool o = false)
+        : status(s), detail(std::move(d)), ours(o) {}
     IntTable::OpenStatus status;
     std::string detail;
+    bool ours = false;
+    std::vector<std::string> repaired;
 };
+
+constexpr int64_t kInt32Min = -2147483648LL;
+constexpr int64_t kInt32Max = 2147483647LL;
 
 fs::path with_suffix(const fs::path& file, const char* suffix) {
     fs::path named = file;
@@ -92,8 +102,65 @@ bool query_one(sqlite3* db, const char* sql, int64_t* number, std::string* text)
     return rc == SQLITE_ROW;
 }
 
-// Checks that `db` is a sound table of ours using reads only, so a rejected file stays as it was.
-Verdict check_ours(sqlite3* db) {
+std::string row_text(sqlite3_stmt* stmt, int i) {
+    const auto* chars = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+    return std::string(chars != nullptr ? chars : "",
+                       static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+}
+
+// The rows no 32-bit integer key can hold (a value of another type, or beyond 32 bits), each
+// described in plain words as it will be mended: dropped, or held to the nearest 32-bit value.
+std::optional<std::vector<std::string>> bad_rows(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT key, typeof(key), typeof(value), CAST(value AS TEXT) FROM "
+                           "progress WHERE typeof(key) != 'text' OR typeof(value) != 'integer' OR "
+                           "value NOT BETWEEN -2147483648 AND 2147483647",
+                           -1, &stmt, nullptr) != SQLITE_OK) {
+        return std::nullopt;
+    }
+    std::vector<std::string> found;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::string key = "\"" + row_text(stmt, 0) + "\"";
+        std::string value = row_text(stmt, 3);
+        if (row_text(stmt, 1) != "text") {
+            found.push_back("an entry without a proper name was dropped");
+        } else if (row_text(stmt, 2) != "integer") {
+            found.push_back(key + " held \"" + value +
+                            "\", which is not a whole number, and was dropped");
+        } else {
+            int64_t number = sqlite3_column_int64(stmt, 3);
+            found.push_back(key + " held " + value +
+                            ", more than the game can keep, and now reads " +
+                            std::to_string(number > 0 ? kInt32Max : kInt32Min));
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+// Drops the rows of another type and holds values beyond 32 bits to the nearest one, in one
+// transaction, so every good row stays as it was.
+bool mend_rows(sqlite3* db) {
+    if (sqlite3_exec(db,
+                     "BEGIN IMMEDIATE; DELETE FROM progress WHERE typeof(key) != 'text' OR "
+                     "typeof(value) != 'integer'; UPDATE progress SET value = CASE WHEN value > "
+                     "0 THEN 2147483647 ELSE -2147483648 END WHERE value NOT BETWEEN "
+                     "-2147483648 AND 2147483647; COMMIT;",
+                     nullptr, nullptr, nullptr) == SQLITE_OK) {
+        return true;
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+// Checks that `db` is a sound table of ours. A file that is not ours is only read, so it stays
+// as it was; in a file of ours, rows holding what no key can are mended when `may_mend`.
+Verdict check_ours(sqlite3* db, bool may_mend) {
     int64_t app_id = 0;
     if (!query_one(db, "PRAGMA application_id", &app_id, nullptr)) {
         return verdict_for_error(db);
@@ -101,21 +168,29 @@ Verdict check_ours(sqlite3* db) {
     if (app_id != kApplicationId) {
         return {IntTable::OpenStatus::Foreign, "it was written by another program"};
     }
+    auto ours = [](IntTable::OpenStatus status, std::string detail) {
+        return Verdict(status, std::move(detail), true);
+    };
+    auto ours_error = [&](sqlite3* d) {
+        Verdict v = verdict_for_error(d);
+        v.ours = true;
+        return v;
+    };
     int64_t version = 0;
     if (!query_one(db, "PRAGMA user_version", &version, nullptr)) {
-        return verdict_for_error(db);
+        return ours_error(db);
     }
     if (version > kSchemaVersion) {
-        return {IntTable::OpenStatus::Foreign, "it was saved by a newer version of Curbside"};
+        return ours(IntTable::OpenStatus::Newer, "it was saved by a newer version of Curbside");
     }
     if (version != kSchemaVersion) {
-        return {IntTable::OpenStatus::Foreign, "its layout is not one Curbside knows"};
+        return ours(IntTable::OpenStatus::Damaged, "its layout is not one Curbside knows");
     }
 
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &stmt, nullptr) !=
         SQLITE_OK) {
-        return verdict_for_error(db);
+        return ours_error(db);
     }
     int entries = 0;
     bool matches = true;
@@ -131,20 +206,73 @@ Verdict check_ours(sqlite3* db) {
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
-        return verdict_for_error(db);
+        return ours_error(db);
     }
     if (entries != 1 || !matches) {
-        return {IntTable::OpenStatus::Foreign, "it holds tables Curbside did not make"};
+        return ours(IntTable::OpenStatus::Damaged, "it holds tables Curbside did not make");
     }
 
     std::string result;
     if (!query_one(db, "PRAGMA integrity_check(1)", nullptr, &result)) {
-        return verdict_for_error(db);
+        return ours_error(db);
     }
-    if (result != "ok") {
-        return {IntTable::OpenStatus::Damaged, "SQLite reports: " + result};
+    if (result == "ok") {
+        return ours(IntTable::OpenStatus::Ok, "");
     }
-    return {IntTable::OpenStatus::Ok, ""};
+    // A row changed behind the game's back fails the check too; it costs only that row.
+    std::optional<std::vector<std::string>> bad = bad_rows(db);
+    if (!bad || bad->empty()) {
+        return ours(IntTable::OpenStatus::Damaged, "SQLite reports: " + result);
+    }
+    if (may_mend) {
+        if (!mend_rows(db)) {
+            return ours_error(db);
+        }
+        if (!query_one(db, "PRAGMA integrity_check(1)", nullptr, &result)) {
+            return ours_error(db);
+        }
+        if (result != "ok") {
+            return ours(IntTable::OpenStatus::Damaged, "SQLite reports: " + result);
+        }
+    }
+    Verdict verdict = ours(IntTable::OpenStatus::Ok, "");
+    verdict.repaired = std::move(*bad);
+    return verdict;
+}
+
+// True when the header of `file` carries the game's mark, read from the bytes themselves, so
+// that a file SQLite can no longer read is still known as ours.
+bool header_carries_mark(const fs::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    unsigned char head[72] = {};
+    ssize_t got = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof head)) {
+        return false;
+    }
+    uint32_t mark = (uint32_t{head[68]} << 24) | (uint32_t{head[69]} << 16) |
+                    (uint32_t{head[70]} << 8) | uint32_t{head[71]};
+    return mark == static_cast<uint32_t>(kApplicationId);
+}
+
+// A file: URI for `file`, every byte but the plain ones escaped, so no name can add a query.
+std::string file_uri(const fs::path& file, const char* query) {
+    std::error_code ec;
+    fs::path full = fs::absolute(file, ec);
+    std::string uri = "file:";
+    for (unsigned char c : (ec ? file : full).string()) {
+        if (std::isalnum(c) != 0 || std::strchr("/-._~", c) != nullptr) {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri + "?" + query;
 }
 
 // Rejects a file that does not even start like a database before SQLite sees it, since SQLite
@@ -282,7 +410,7 @@ IntTable::~IntTable() {
 
 IntTable::Opened IntTable::open(const fs::path& file) {
     auto fail = [](OpenStatus status, std::string detail) {
-        return Opened{nullptr, status, std::move(detail)};
+        return Opened{nullptr, status, std::move(detail), false, {}};
     };
     if (file.empty()) {
         return fail(OpenStatus::CannotOpen, "no file name was given");
@@ -305,6 +433,8 @@ IntTable::Opened IntTable::open(const fs::path& file) {
         if (auto verdict = check_magic(file)) {
             return fail(verdict->status, verdict->detail);
         }
+        // What a killed first creation left is no one's; it goes before it could confuse.
+        remove_stray_temporaries(file);
     } else {
         if (fs::path folder = file.parent_path();
             !folder.empty() && !fs::is_directory(folder, ec)) {
@@ -317,20 +447,59 @@ IntTable::Opened IntTable::open(const fs::path& file) {
                             "only its journal was found; the file itself is missing");
             }
         }
+        remove_stray_temporaries(file);
         if (auto error = create_file(file)) {
             return fail(OpenStatus::CannotOpen, *error);
         }
     }
 
+    Opened opened = open_with(file, Access::ReadWrite);
+    if (opened.status == OpenStatus::Damaged && !opened.ours) {
+        opened.ours = header_carries_mark(file);
+    }
+    if (opened.status == OpenStatus::CannotOpen) {
+        // A full disk or a folder that cannot be written still lets saved progress be read.
+        for (Access access : {Access::ReadOnly, Access::Immutable}) {
+            Opened reading = open_with(file, access);
+            if (reading.status != OpenStatus::CannotOpen) {
+                if (reading.status == OpenStatus::Ok || reading.status == OpenStatus::Newer) {
+                    reading.detail = opened.detail;
+                }
+                return reading;
+            }
+        }
+        return opened;
+    }
+    if (opened.status == OpenStatus::Newer) {
+        // Read only, so not a byte of a newer version's file changes.
+        opened.table.reset();
+        Opened reading = open_with(file, Access::ReadOnly);
+        if (reading.status == OpenStatus::CannotOpen) {
+            reading = open_with(file, Access::Immutable);
+        }
+        return reading;
+    }
+    return opened;
+}
+
+IntTable::Opened IntTable::open_with(const fs::path& file, Access access) {
+    auto fail = [](const Verdict& verdict) {
+        Opened opened{nullptr, verdict.status, verdict.detail, verdict.ours, {}};
+        return opened;
+    };
+    bool writing = access == Access::ReadWrite;
     unsigned companions_before = companions_present(file);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-                             nullptr);
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE |
+                (writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    std::string name =
+        writing ? file.string()
+                : file_uri(file, access == Access::ReadOnly ? "mode=ro" : "mode=ro&immutable=1");
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        std::string detail = error_text(db);
+        Verdict verdict{OpenStatus::CannotOpen, error_text(db)};
         close_db(db);
-        return fail(OpenStatus::CannotOpen, detail);
+        return fail(verdict);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -338,27 +507,30 @@ IntTable::Opened IntTable::open(const fs::path& file) {
     // Until the file proves to be ours, closing must not fold a log into it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-    Verdict verdict = check_ours(db);
-    if (verdict.status != OpenStatus::Ok) {
+    Verdict verdict = check_ours(db, writing && sqlite3_db_readonly(db, "main") == 0);
+    if (verdict.status != OpenStatus::Ok && verdict.status != OpenStatus::Newer) {
         close_db(db);
         remove_made_companions(file, companions_before);
-        return fail(verdict.status, verdict.detail);
+        return fail(verdict);
     }
 
     std::unique_ptr<IntTable> table(new IntTable(db));
+    table->opened_read_only_ = !writing || verdict.status == OpenStatus::Newer;
     if (table->read_only()) {
         table->file_ = file;
         table->companions_before_ = companions_before;
     } else {
         sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     }
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &table->upsert_, nullptr) !=
             SQLITE_OK) {
-        return fail(OpenStatus::CannotOpen, error_text(db));
+        return fail({OpenStatus::CannotOpen, error_text(db)});
     }
-    return Opened{std::move(table), OpenStatus::Ok, ""};
+    Opened opened{std::move(table), verdict.status, verdict.detail, true,
+                  std::move(verdict.repaired)};
+    return opened;
 }
 
 std::unique_ptr<IntTable> IntTable::in_memory() {
@@ -390,6 +562,52 @@ bool IntTable::name_taken(const fs::path& file) {
     return false;
 }
 
+std::vector<fs::path> IntTable::remove_stray_temporaries(const fs::path& file) {
+    std::vector<fs::path> removed;
+    fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::string prefix = file.filename().string() + ".new-";
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) {
+            continue;
+        }
+        std::string rest = name.substr(prefix.size());
+        for (const char* suffix : kCompanionSuffixes) {
+            std::string_view s(suffix);
+            if (rest.size() > s.size() && rest.compare(rest.size() - s.size(), s.size(), s) == 0) {
+                rest.resize(rest.size() - s.size());
+                break;
+            }
+        }
+        // Only our own pattern: the name, ".new-" and a process number, nothing else.
+        if (rest.empty() || rest.size() > 9 ||
+            !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            continue;
+        }
+        auto pid = static_cast<pid_t>(std::stol(rest));
+        if (pid == ::getpid()) {
+            continue;  // This process's own creation, in progress.
+        }
+        bool gone = pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH);
+        if (!gone) {
+            // A running process with that number that started after the file was last
+            // written is not the one that made it.
+            struct stat proc {};
+            struct stat temp {};
+            std::string proc_dir = "/proc/" + rest;
+            gone = ::stat(proc_dir.c_str(), &proc) == 0 &&
+                   ::lstat(it->path().c_str(), &temp) == 0 && proc.st_ctime > temp.st_mtime;
+        }
+        std::error_code remove_error;
+        if (gone && it->is_regular_file(remove_error) && fs::remove(it->path(), remove_error)) {
+            removed.push_back(it->path());
+        }
+    }
+    return removed;
+}
+
 std::optional<std::string> IntTable::move_files(const fs::path& from, const fs::path& to) {
     std::array<const char*, kCompanionSuffixes.size() + 1> suffixes = {""};
     std::copy(kCompanionSuffixes.begin(), kCompanionSuffixes.end(), suffixes.begin() + 1);
@@ -409,19 +627,22 @@ std::optional<std::string> IntTable::move_files(const fs::path& from, const fs::
 }
 
 std::optional<std::vector<IntTable::Row>> IntTable::read_all() const {
+    // Rows no key can hold are left out, and values held to 32 bits: a file that could not be
+    // mended (read only) still shows every good row.
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM progress", -1, &stmt, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT key, value FROM progress WHERE typeof(key) = 'text' AND "
+                           "typeof(value) = 'integer'",
+                           -1, &stmt, nullptr) != SQLITE_OK) {
         last_error_ = error_text(db_);
         return std::nullopt;
     }
     std::vector<Row> rows;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto* chars = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
-        size_t size = static_cast<size_t>(sqlite3_column_bytes(stmt, 0));
-        rows.emplace_back(std::string(chars != nullptr ? chars : "", size),
-                          static_cast<int32_t>(sqlite3_column_int64(stmt, 1)));
+        rows.emplace_back(row_text(stmt, 0),
+                          static_cast<int32_t>(std::clamp<int64_t>(sqlite3_column_int64(stmt, 1),
+                                                                   kInt32Min, kInt32Max)));
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
@@ -459,7 +680,16 @@ bool IntTable::integrity_ok() const {
 }
 
 bool IntTable::read_only() const {
-    return sqlite3_db_readonly(db_, "main") == 1;
+    return opened_read_only_ || sqlite3_db_readonly(db_, "main") == 1;
+}
+
+bool IntTable::checkpoint() {
+    if (sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
+        SQLITE_OK) {
+        last_error_ = error_text(db_);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace curbside
