@@ -212,16 +212,17 @@ class Layout:
         self.add("props/up_down_barrier", bx, bz, yaw=self.yaw, scale=[r(width), 0.8, 0.5])
         self.straight(7 + 4)
 
-    def sweeping_barrier(self, ahead, half_width):
-        """A sweeping arm pivoting at the right edge; the autopilot waits 6 m before it."""
+    def sweeping_barrier(self, ahead, half_width, wait=9):
+        """A sweeping arm pivoting at the right edge; the autopilot waits `wait` m before it,
+        far enough back that the arm, opening towards the car, misses the long van's nose."""
         hx, hz = heading(self.yaw)
         rx, rz = right_of(self.yaw)
-        self.straight(ahead - 6)
+        self.straight(ahead - wait)
         self.gate_point()
-        px, pz = self.x + hx * 6 + rx * (half_width + 0.4), self.z + hz * 6 + rz * (half_width + 0.4)
+        px, pz = self.x + hx * wait + rx * (half_width + 0.4), self.z + hz * wait + rz * (half_width + 0.4)
         # Closed, the arm points from the post across the lane (to the car's left).
         self.add("props/moving_barrier", px, pz, yaw=self.yaw + 180, position_y=0)
-        self.straight(6 + 6)
+        self.straight(wait + 6)
 
     def narrow_gate(self, ahead, gap, half_width):
         """Two bollards `gap` apart, with barrier panels out to the lane's edges."""
@@ -415,7 +416,8 @@ def level14():
     L.narrow_gate(6, 3.0, 3.0)
     L.turn(40, 10)
     L.turn(-40, 10)
-    L.narrow_gate(4, 3.0, 3.0)
+    # Room after the bend for the long van to come straight before the second gate.
+    L.narrow_gate(8, 3.0, 3.0)
     L.straight(4)
     L.corridor(3.0, skip=[])
     L.end_in_bay()
@@ -595,27 +597,29 @@ def level27():
 
 def level28():
     """Past the bay on the right, then back into it round a bend."""
-    L = Layout(28, ground_centre=(5, 20))
+    L = Layout(28, ground_centre=(12, 22))
     L.straight(8)
     L.turn(35, 9)
     L.turn(-35, 9)
     L.straight(10)
     L.corridor(2.7)
     # Level with the bay's mouth, pull a little left and past it, then back round into it.
+    # The bend is wide and the run into the bay long, so the long van straightens before
+    # its tail passes the parked cars.
+    radius, run = 8.5, 6.0
     x0, z0 = L.x, L.z
-    L.x, L.z = x0 - 0.6, z0 + 4
-    L.point()
-    L.x, L.z = x0 - 0.9, z0 + 9
-    L.point()
-    L.reverse_turn(-90, 6.5)
-    L.straight(3.4, reverse=True, mark=False)
+    for (dx, dz) in ((-0.6, 4), (-0.9, 8), (-0.9, radius + 3)):
+        L.x, L.z = x0 + dx, z0 + dz
+        L.point()
+    L.reverse_turn(-90, radius)
+    L.straight(run, reverse=True, mark=False)
     L.x += 2.6
     L.point(reverse=True)
     # The bay opens to the lane; its far end, with the target, points away from it (+x).
     L.bay(L.x - 2.6, L.z, 90)
-    # The other side of the lane and the kerb opposite the bay.
-    for dz in (-2, 2, 6, 10, 14):
-        L.cone(x0 - 3.6, z0 + dz)
+    # The other side of the lane, clear of the nose that swings out as the car backs round.
+    for dz in (-2, 2, 6, 10, 14, 18):
+        L.cone(x0 - 4.4, z0 + dz)
     for dz in (-6, 6):
         L.parked_car(L.x - 2.6, L.z + dz * 0.62, -90)
     L.finish()

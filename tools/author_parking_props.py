@@ -2,7 +2,9 @@
 """Writes the prop templates of the parking run (assets/templates/props/*.json).
 
 Every box-shaped prop is a unit box scaled by its object, so a layout sizes a wall or a kerb
-with "scale" alone. Re-run after changing a prop here; the JSON files are what the game reads.
+with "scale" alone. What is drawn collides: every mesh carries a collider of its own shape and
+size, even one out of a car's reach, except paint (decals) lying flat on a surface. Re-run
+after changing a prop here; the JSON files are what the game reads.
 """
 import sys
 
@@ -94,11 +96,12 @@ write("bay", {
         {"id": "marker", "name": "complete_level", "active": False, "position": [0, 3.2, 0.4],
          "children": [
              {"name": "Ring", "scale": [1.4, 0.12, 1.4],
-              "components": [mesh("cylinder", "#ffe14d", castShadows=False),
+              "components": [mesh("cylinder", "#ffe14d", castShadows=False), box_collider(),
                              {"type": "NosRotate"}]},
              {"name": "Tip", "position": [0, -0.6, 0], "rotation": [180, 0, 0],
               "scale": [0.6, 0.8, 0.6],
-              "components": [mesh("cone", "#ffe14d", castShadows=False)]}]}]})
+              "components": [mesh("cone", "#ffe14d", castShadows=False),
+                             box_collider(size=[0.8, 1, 0.8])]}]}]})
 
 # A road blocker that sinks into the ground, rests there 4 s and rises again: the car may
 # pass only while it is down. It rises 0.8 above the ground and sinks 0.825.
@@ -141,18 +144,15 @@ write("lift", {
              "components": [box_collider(trigger=True, size=[2.4, 1.4, 3.5]),
                             {"type": "LiftPlateform"}]}]}]})
 
+# The deck the lift rises to: a slab on a solid base that reaches down to the ground, so
+# a car that drives off the lift at the bottom meets the base's face (a hurdle) instead of
+# passing under the deck.
 write("plateform", {
     "name": "Plateform", "tag": "Plateform", "position": [0, 3, 0], "children": [
         {"name": "Slab", "tag": "NotHurdle", "position": [0, -0.2, 0], "scale": [12, 0.4, 14],
          "components": [mesh("box", "#8d949c"), box_collider()]},
-        {"name": "Pillar0", "tag": "NotHurdle", "position": [-5, -1.6, -6], "scale": [0.6, 2.8, 0.6],
-         "components": [mesh("box", "#6b7178")]},
-        {"name": "Pillar1", "tag": "NotHurdle", "position": [5, -1.6, -6], "scale": [0.6, 2.8, 0.6],
-         "components": [mesh("box", "#6b7178")]},
-        {"name": "Pillar2", "tag": "NotHurdle", "position": [-5, -1.6, 6], "scale": [0.6, 2.8, 0.6],
-         "components": [mesh("box", "#6b7178")]},
-        {"name": "Pillar3", "tag": "NotHurdle", "position": [5, -1.6, 6], "scale": [0.6, 2.8, 0.6],
-         "components": [mesh("box", "#6b7178")]}]})
+        {"name": "Base", "position": [0, -1.7, 0], "scale": [12, 2.6, 14],
+         "components": [mesh("box", "#6b7178"), box_collider()]}]})
 
 # A garage door that slides up while the player's car is in its trigger. The trigger
 # reaches well before and after the door, so it never closes on the car.
@@ -180,7 +180,8 @@ write("spinner", {
         {"name": "Pole", "position": [0, 1.25, 0], "scale": [0.15, 2.5, 0.15],
          "components": [mesh("cylinder", "#555b63"), box_collider()]},
         {"name": "Sign", "position": [0, 2.9, 0], "scale": [1.6, 0.8, 0.12],
-         "components": [mesh("box", "#1f9be0", castShadows=False), {"type": "NosRotate"}]}]})
+         "components": [mesh("box", "#1f9be0", castShadows=False), box_collider(),
+                        {"type": "NosRotate"}]}]})
 
 # Lightning over a night course: the bolt shows for a moment with a thunder clap.
 write("lightning", {
@@ -193,9 +194,9 @@ write("lightning", {
     "children": [
         {"id": "bolt", "name": "lightning", "active": False, "position": [8, 18, 30], "children": [
             {"name": "Bolt0", "position": [0, 0, 0], "rotation": [0, 0, 18], "scale": [0.4, 9, 0.4],
-             "components": [mesh("box", "#f4f7ff", castShadows=False)]},
+             "components": [mesh("box", "#f4f7ff", castShadows=False), box_collider()]},
             {"name": "Bolt1", "position": [1.6, -8, 0], "rotation": [0, 0, -25], "scale": [0.35, 8, 0.35],
-             "components": [mesh("box", "#f4f7ff", castShadows=False)]}]}]})
+             "components": [mesh("box", "#f4f7ff", castShadows=False), box_collider()]}]}]})
 
 if __name__ == "__main__":
     sys.exit(main(__file__, DOCS))

@@ -6,6 +6,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/physics/vehicle.h"
 #include "engine/ui/driving_controls.h"
 #include "parking/hurdle_judge.h"
 #include "props/lift.h"
@@ -135,15 +136,53 @@ void Autopilot::on_update() {
     if ((last || turn_back || path->gate_at(next_)) && remaining < 4) {
         leg_speed = std::max(2.5f, leg_speed * remaining / 4);
     }
+    if (backward) {
+        target = reverse_aim(*path, *car);
+    }
     vehicle->set_input(steer_towards(target, backward, leg_speed, *vehicle, *car));
+}
+
+// Backing up, the rear axle is the point that follows the path, and aiming it at a point
+// a few metres back along the path keeps a long car from snaking: the tail swings wide
+// of a point that is close.
+Vec3 Autopilot::reverse_aim(const AutopilotPath& path, const Object& car) const {
+    Vec3 rear = car.position() + car.forward() * rear_axle(car);
+    Vec3 aim = path.world_point(next_);
+    for (size_t i = next_; i < path.size() && path.reverse_at(i); ++i) {
+        aim = path.world_point(i);
+        if (flat_distance(aim, rear) >= kReverseLookahead) {
+            break;
+        }
+    }
+    return aim;
+}
+
+float Autopilot::rear_axle(const Object& car) const {
+    const auto* controller = car.get<CarController>();
+    return controller ? controller->rearAxle : 0;
 }
 
 DrivingInput Autopilot::steer_towards(Vec3 target, bool backward, float target_kmh,
                                       const DrivenVehicle& vehicle, const Object& car) const {
     Vec3 heading = car.forward();
     Vec3 travel = backward ? -heading : heading;
-    float angle = signed_turn(travel, target - car.position());
-    float steer = std::clamp(angle / kFullLockRadians, -1.0f, 1.0f);
+    float steer = 0;
+    if (const auto* controller = backward ? car.get<CarController>() : nullptr) {
+        // Pure pursuit about the rear axle: the arc through the aim point, turned into the
+        // front wheels' angle for this car's wheelbase.
+        Vec3 rear = car.position() + heading * controller->rearAxle;
+        Vec3 to_aim = target - rear;
+        to_aim.y = 0;
+        float distance = std::max(to_aim.length(), 0.5f);
+        float alpha = signed_turn(travel, to_aim);
+        float wheelbase = controller->frontAxle - controller->rearAxle;
+        float wheels = std::atan(wheelbase * 2 * std::sin(alpha) / distance);
+        float lock = controller->maxSteerAngle * 3.14159265f / 180;
+        steer = std::clamp(wheels / lock, -1.0f, 1.0f);
+    } else {
+        float angle = signed_turn(travel, target - car.position());
+        steer = std::clamp(angle / kFullLockRadians, -1.0f, 1.0f);
+    }
     DrivingInput input;
     // Reversing, the front wheels turn the tail the other way.
     input.steer = backward ? -steer : steer;

@@ -31,8 +31,9 @@ class AutopilotPath : public Component {
 class Autopilot : public Component {
   public:
     static constexpr float kReachRadius = 0.9f;  // metres from a point's centre
-    static constexpr float kGateRadius = 9.5f;   // the barrier a gate waits for is this close
+    static constexpr float kGateRadius = 12.0f;  // the barrier a gate waits for is this close
     static constexpr float kFullLockRadians = 0.45f;
+    static constexpr float kReverseLookahead = 4.0f;  // metres behind the rear axle
 
     bool on = false;
 
@@ -52,6 +53,8 @@ class Autopilot : public Component {
                                const DrivenVehicle& vehicle, const Object& car) const;
     bool gate_open(Vec3 gate_point);
     bool lift_arrived(Vec3 gate_point) const;
+    Vec3 reverse_aim(const AutopilotPath& path, const Object& car) const;
+    float rear_axle(const Object& car) const;
     AutopilotPath* find_path() const;
 
     size_t next_ = 0;

@@ -1,10 +1,11 @@
 // The level check: the autopilot drives each of the thirty layouts along its authored path
-// and must reach the completion object without touching a hurdle, with the small city car
-// and, on the layouts wide enough for it, with the long van.
+// and must reach the completion object without touching a hurdle, with every one of the
+// seven cars.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -17,7 +18,7 @@
 namespace curbside::test {
 namespace {
 
-constexpr int kLongestCar = 6;
+constexpr int kCars = 7;
 constexpr long kMaxFrames = 60 * 150;
 
 struct Drive {
@@ -77,16 +78,21 @@ Drive drive_level(int level, int vehicle, int from_point = -1) {
     return {judge->completed() && !judge->is_blinking() && unlocked, report.str()};
 }
 
-class LevelCheck : public ::testing::TestWithParam<int> {};
+// One case per course and car, so ctest spreads the 210 drives over its jobs.
+class LevelCheck : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
-TEST_P(LevelCheck, TheAutopilotParksTheCityCar) {
-    Drive d = drive_level(GetParam(), 0);
+TEST_P(LevelCheck, TheAutopilotParksTheCar) {
+    auto [level, vehicle] = GetParam();
+    Drive d = drive_level(level, vehicle);
     EXPECT_TRUE(d.completed) << d.report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LevelCheck, ::testing::Range(1, 31), [](const auto& case_info) {
-    return "Level" + std::to_string(case_info.param);
-});
+INSTANTIATE_TEST_SUITE_P(Layouts, LevelCheck,
+                         ::testing::Combine(::testing::Range(1, 31), ::testing::Range(0, kCars)),
+                         [](const auto& case_info) {
+                             return "Level" + std::to_string(std::get<0>(case_info.param)) + "Car" +
+                                    std::to_string(std::get<1>(case_info.param));
+                         });
 
 TEST(ShowMeCheck, TheAutopilotTakesUpThePathWhereThePlayerLeftIt) {
     for (auto [level, point] : {std::pair{3, 9}, std::pair{12, 4}, std::pair{26, 14}}) {
@@ -94,22 +100,6 @@ TEST(ShowMeCheck, TheAutopilotTakesUpThePathWhereThePlayerLeftIt) {
         EXPECT_TRUE(d.completed) << "level " << level << ": " << d.report;
     }
 }
-
-class LongestCarCheck : public ::testing::TestWithParam<int> {};
-
-TEST_P(LongestCarCheck, TheAutopilotParksTheLongVan) {
-    Drive d = drive_level(GetParam(), kLongestCar);
-    EXPECT_TRUE(d.completed) << d.report;
-}
-
-// The van is too long for the slalom gates of level 14, the bend it backs round on level 28
-// and the sweeping arms of levels 27 and 29.
-INSTANTIATE_TEST_SUITE_P(Layouts, LongestCarCheck,
-                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17,
-                                           18, 19, 20, 21, 22, 23, 24, 25, 26, 30),
-                         [](const auto& case_info) {
-                             return "Level" + std::to_string(case_info.param);
-                         });
 
 }  // namespace
 }  // namespace curbside::test

@@ -1,4 +1,5 @@
-// The timed barrier's fixed timetable and the lift that stops at the platform's height.
+// The timed barrier's fixed timetable and the lift that stops at the platform's height and
+// comes back down once nothing is on it.
 #include <gtest/gtest.h>
 
 #include "parking/parking_fixture.h"
@@ -99,6 +100,46 @@ TEST_F(LiftTest, AnEnterAboveThePlatformRaisesOneStepAndStops) {
     enter();
     EXPECT_EQ(t.engine().log().take_new(), std::vector<std::string>{"Car on the board"})
         << "every enter is logged";
+}
+
+TEST_F(LiftTest, AnEmptyLiftRestsAtTheTopThenComesBackDownToWhereItStarted) {
+    load(0);
+    enter();
+    t.frames(150);  // up at 2 s, with the car still on board
+    t.frames(600);
+    EXPECT_GE(t.height("Deck"), 3.0f) << "an occupied lift stays up";
+    deliver_contact(t.named("LiftTrigger"), t.named("Car"), Hook::TriggerExit);
+    t.seconds(LiftPlateform::kReturnDelay - 0.1);
+    EXPECT_GE(t.height("Deck"), 3.0f) << "it rests before it goes down";
+    t.seconds(1.0);
+    EXPECT_LT(t.height("Deck"), 3.0f - 0.5f * 1.5f);
+    EXPECT_TRUE(t.named("LiftTrigger").get<LiftPlateform>()->lift_moving_down());
+    t.seconds(3);
+    EXPECT_FLOAT_EQ(t.height("Deck"), 0) << "it stops exactly where it started";
+    EXPECT_FALSE(t.named("LiftTrigger").get<LiftPlateform>()->lift_moving_down());
+
+    // Called again on the way down, it turns and rises.
+    enter();
+    deliver_contact(t.named("LiftTrigger"), t.named("Car"), Hook::TriggerExit);
+    t.seconds(2.1);
+    t.seconds(LiftPlateform::kReturnDelay + 1);
+    float going_down = t.height("Deck");
+    ASSERT_LT(going_down, 3.0f);
+    enter();
+    t.frames(10);
+    EXPECT_GT(t.height("Deck"), going_down);
+    EXPECT_TRUE(t.named("LiftTrigger").get<LiftPlateform>()->lift_moving_up());
+}
+
+TEST_F(LiftTest, ALiftLeftOnTheWayUpStillReachesThePlatformBeforeItReturns) {
+    load(0);
+    enter();
+    t.frames(30);
+    deliver_contact(t.named("LiftTrigger"), t.named("Car"), Hook::TriggerExit);
+    t.seconds(1.6);
+    EXPECT_GE(t.height("Deck"), 3.0f);
+    t.seconds(LiftPlateform::kReturnDelay + 2.5);
+    EXPECT_FLOAT_EQ(t.height("Deck"), 0);
 }
 
 TEST_F(LiftTest, HaltsAtTimeScaleZero) {
