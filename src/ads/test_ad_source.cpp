@@ -418,6 +418,17 @@ void TestAdScreen::Close() {
     sources.screen_closed(*this, outcome);
 }
 
+void TestAdScreen::Back() {
+    TestAdSources& sources = test_ad_sources(engine());
+    for (const TestAdSources::Screen& s : sources.screens_) {
+        if (s.object.get() == &object() && s.kind == AdKind::Rewarded &&
+            sources.now() - s.opened_at < sources.settings_.video_seconds) {
+            return;
+        }
+    }
+    Close();
+}
+
 void TestAdScreen::Skip() {
     test_ad_sources(engine()).screen_closed(*this, RewardedOutcome::Skipped);
 }
@@ -444,7 +455,8 @@ void register_test_ad_components(ComponentRegistry& registry) {
         .field("message", &TestAdScreen::message)
         .operation("Close", &TestAdScreen::Close)
         .operation("Skip", &TestAdScreen::Skip)
-        .operation("Finish", &TestAdScreen::Finish);
+        .operation("Finish", &TestAdScreen::Finish)
+        .operation("Back", &TestAdScreen::Back);
 }
 
 }  // namespace curbside

@@ -52,6 +52,10 @@ class TestAdScreen : public Component {
     void Close();   // closes an interstitial, or a rewarded video that played to its end
     void Skip();    // leaves a rewarded video before its end
     void Finish();  // closes the video as watched to the end
+    // The back key: closes an interstitial, or a rewarded video that played to its end, as
+    // the close button would; while a video plays it does nothing, so a stray press does not
+    // cost the reward (the Skip button leaves it).
+    void Back();
 
   protected:
     void on_update() override;

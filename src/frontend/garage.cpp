@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 #include "frontend/screen_steps.h"
 #include "state/keys.h"
 #include "state/names.h"
@@ -48,7 +49,8 @@ void vehicleSelections::on_update() {
             label->text = std::to_string(earningV) + " $";
         }
     }
-    if (engine().input().pressed(keycode::kEscape)) {
+    // The open dialogs take the back key first.
+    if (engine().subsystem<UiSystem>().back_pressed()) {
         backbtn();
     }
 }

@@ -363,8 +363,9 @@ void WindowedGame::Impl::poll_gamepad() {
     state.left_trigger = std::clamp(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0.0f, 1.0f);
     state.right_trigger = std::clamp(axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 0.0f, 1.0f);
     engine_.input().set_gamepad(state);
-    // Start pauses as Escape does.
-    bool start = SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_START);
+    // Start and B are the back key, as Escape is: they close the topmost dialog or pause.
+    bool start = SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_START) ||
+                 SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_B);
     if (start != start_held_) {
         start ? engine_.input().key_down("escape") : engine_.input().key_up("escape");
         start_held_ = start;
