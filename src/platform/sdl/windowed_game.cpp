@@ -77,6 +77,11 @@ class WindowedGame::Impl {
         SDL_GL_MakeCurrent(window_, context_);
         return renderer_->capture(file, drawable_w_, drawable_h_, factor);
     }
+    AppBackend::CaptureLimit capture_limit() {
+        SDL_GL_MakeCurrent(window_, context_);
+        auto [w, h] = renderer_->largest_capture();
+        return {w, h};
+    }
 
     Engine& engine_;
     WindowOptions options_;
@@ -109,6 +114,7 @@ class WindowedGame::Impl::Backend : public AppBackend {
         }
         return true;
     }
+    CaptureLimit capture_limit() const override { return impl_.capture_limit(); }
     std::string device_model() const override {
         std::string vendor = read_first_line("/sys/devices/virtual/dmi/id/sys_vendor");
         std::string product = read_first_line("/sys/devices/virtual/dmi/id/product_name");
