@@ -110,6 +110,15 @@ TEST_F(ScreenCapFolderTest, APictureAlreadyThereIsKeptAndTheNextFreeNumberTaken)
     press();
     EXPECT_EQ(taken(), (pictures.path() / "Screen7.png").string());
     EXPECT_EQ(t.store().read("Screen"), 8);
+
+    // The last number: the counter stays there rather than wrapping, and once that file is
+    // taken too nothing is overwritten.
+    t.store().write("Screen", 2147483647);
+    press();
+    EXPECT_EQ(taken(), (pictures.path() / "Screen2147483647.png").string());
+    EXPECT_EQ(t.store().read("Screen"), 2147483647);
+    press();
+    EXPECT_EQ(taken(), "");
 }
 
 TEST_F(ScreenCapFolderTest, APictureThatCannotBeSavedKeepsItsNumberFree) {
