@@ -41,14 +41,21 @@ std::optional<RewardedOutcome> outcome_named(const std::string& word) {
 }
 
 std::optional<std::string> check_ad(const ScriptRunner::Args& a) {
+    if (a.size() == 2 && a[0] == "interval") {
+        auto seconds = ScriptRunner::parse_number(a[1]);
+        if (!seconds || *seconds < 0) {
+            return "the interval is a number of seconds, 0 or more";
+        }
+        return std::nullopt;
+    }
     if (a.size() == 1) {
         if (!outcome_named(a[0])) {
-            return "expected finish, skip or fail, or SOURCE KIND ready|notready";
+            return "expected finish, skip or fail, SOURCE KIND ready|notready, or interval SECONDS";
         }
         return std::nullopt;
     }
     if (a.size() != 3) {
-        return "expected finish, skip or fail, or SOURCE KIND ready|notready";
+        return "expected finish, skip or fail, SOURCE KIND ready|notready, or interval SECONDS";
     }
     if (!source_named(a[0])) {
         return "unknown ad source '" + a[0] + "' (mediation or network)";
@@ -66,12 +73,16 @@ std::optional<std::string> check_ad(const ScriptRunner::Args& a) {
 
 void register_ad_script_commands(ScriptRunner& runner) {
     ScriptRunner::Command ad;
-    ad.usage = "ad SOURCE KIND ready|notready | ad finish|skip|fail";
+    ad.usage = "ad SOURCE KIND ready|notready | ad finish|skip|fail | ad interval SECONDS";
     ad.min_args = 1;
     ad.max_args = 3;
     ad.check = check_ad;
     ad.run = [](ScriptRunner& r, const ScriptRunner::Args& a) -> ScriptRunner::Outcome {
         TestAdSources& ads = test_ad_sources(r.engine());
+        if (a.size() == 2) {
+            ads.set_interstitial_interval(*ScriptRunner::parse_number(a[1]));
+            return std::nullopt;
+        }
         if (a.size() == 3) {
             ads.set_ready(*source_named(a[0]), *kind_named(a[1]), a[2] == "ready");
             return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/audio/audio.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/object.h"
 #include "engine/scene/data_file.h"
@@ -179,8 +180,12 @@ void TestAdSources::read_settings() {
     };
     auto read = [&](const DataField& top) {
         check_format(top, 1);
-        top.only({"format", "video_seconds", "toast_seconds", "mediation", "network"});
+        top.only({"format", "video_seconds", "toast_seconds", "interstitial_interval_seconds",
+                  "mediation", "network"});
         Settings s;
+        if (std::optional<DataField> f = top.find("interstitial_interval_seconds")) {
+            seconds(*f, s.interstitial_interval_seconds);
+        }
         if (std::optional<DataField> f = top.find("video_seconds")) {
             seconds(*f, s.video_seconds);
         }
@@ -235,6 +240,10 @@ bool TestAdSources::source_up(AdSourceKind source) const {
 }
 
 bool TestAdSources::ready(AdSourceKind source, AdKind kind) const {
+    if (kind == AdKind::Interstitial && last_interstitial_ &&
+        now() - *last_interstitial_ < settings_.interstitial_interval_seconds) {
+        return false;
+    }
     return source_up(source) && state(source, kind).ready;
 }
 
@@ -251,8 +260,44 @@ void TestAdSources::start_load(KindState& k) {
     }
 }
 
+bool TestAdSources::full_screen_ad_up() const {
+    for (const Screen& s : screens_) {
+        if (s.object) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TestAdSources::hold_game() {
+    Clock& clock = engine_.clock();
+    AudioSystem& audio = engine_.subsystem<AudioSystem>();
+    if (full_screen_ad_up()) {
+        if (!held_) {
+            held_ = Held{clock.time_scale(), audio.paused()};
+        }
+        // A screen that set the time or the sound meanwhile (a scene's start, a resume) set
+        // what the player comes back to.
+        if (clock.time_scale() != 0) {
+            held_->time_scale = clock.time_scale();
+            clock.set_time_scale(0);
+        }
+        if (!audio.paused()) {
+            held_->audio_paused = false;
+            audio.set_paused(true);
+        }
+        return;
+    }
+    if (held_) {
+        clock.set_time_scale(held_->time_scale);
+        audio.set_paused(held_->audio_paused);
+        held_.reset();
+    }
+}
+
 void TestAdSources::late_update() {
     double t = now();
+    hold_game();
     if (network_init_due_ && t >= *network_init_due_) {
         network_init_due_.reset();
         network_initialized_ = true;
@@ -292,10 +337,14 @@ bool TestAdSources::show(AdSourceKind source, AdKind kind, NetworkAds::ResultCal
                      " shown");
     Object* object =
         put_on_screen(kind == AdKind::Interstitial ? kInterstitialTemplate : kRewardedTemplate);
+    if (kind == AdKind::Interstitial) {
+        last_interstitial_ = now();
+    }
     if (object || kind == AdKind::Rewarded) {
         // A rewarded video is kept even without a picture, so that it can still be ended.
         screens_.push_back({ObjectRef(object), source, kind, std::move(on_result), now()});
     }
+    hold_game();
     return true;
 }
 
@@ -338,6 +387,7 @@ bool TestAdSources::end_rewarded(RewardedOutcome outcome) {
             if (Object* o = screen.object.get()) {
                 engine_.scene().destroy_deferred(o);
             }
+            hold_game();
             deliver(screen, outcome);
             return true;
         }
@@ -352,6 +402,10 @@ void TestAdSources::screen_closed(TestAdScreen& closed, std::optional<RewardedOu
             Screen screen = std::move(*it);
             screens_.erase(it);
             engine_.scene().destroy_deferred(object);
+            if (screen.kind == AdKind::Interstitial) {
+                last_interstitial_ = now();
+            }
+            hold_game();
             if (screen.kind == AdKind::Rewarded && outcome) {
                 deliver(screen, *outcome);
             }
@@ -418,6 +472,17 @@ void TestAdScreen::Close() {
     sources.screen_closed(*this, outcome);
 }
 
+void TestAdScreen::Back() {
+    TestAdSources& sources = test_ad_sources(engine());
+    for (const TestAdSources::Screen& s : sources.screens_) {
+        if (s.object.get() == &object() && s.kind == AdKind::Rewarded &&
+            sources.now() - s.opened_at < sources.settings_.video_seconds) {
+            return;
+        }
+    }
+    Close();
+}
+
 void TestAdScreen::Skip() {
     test_ad_sources(engine()).screen_closed(*this, RewardedOutcome::Skipped);
 }
@@ -444,7 +509,8 @@ void register_test_ad_components(ComponentRegistry& registry) {
         .field("message", &TestAdScreen::message)
         .operation("Close", &TestAdScreen::Close)
         .operation("Skip", &TestAdScreen::Skip)
-        .operation("Finish", &TestAdScreen::Finish);
+        .operation("Finish", &TestAdScreen::Finish)
+        .operation("Back", &TestAdScreen::Back);
 }
 
 }  // namespace curbside

@@ -5,7 +5,7 @@
 // initialising and loading take come from assets/ads.json:
 //
 //   {"format": 1,
-//    "video_seconds": 5, "toast_seconds": 3.5,
+//    "video_seconds": 5, "toast_seconds": 3.5, "interstitial_interval_seconds": 30,
 //    "mediation": {"interstitial": {"ready": true, "load_seconds": 3},
 //                  "rewarded": {"ready": true, "load_seconds": 5}},
 //    "network": {"initialise_seconds": 1.5,
@@ -15,6 +15,11 @@
 // A kind whose "ready" is true has an ad once its source is initialised and gets a new one
 // "load_seconds" after each show or load request; a kind whose "ready" is false never has
 // one. Every time counts real time, so ads also come and go while the game is paused.
+// After an interstitial has closed, no source has another one for
+// "interstitial_interval_seconds" (0: at once again), so a player who retries a short level
+// is not shown one every attempt. While a full-screen ad (an interstitial or a rewarded
+// video) is up, the game under it stands still: game time and sound are paused until the
+// last one closes, and then go on as they were.
 // The network answers "ready" (asked without a placement) for its interstitial video; a
 // rewarded show at a placement with no ad ends at once as failed. The network initialises
 // only with a non-empty game id. A mediation rewarded video that fails to play raises no
@@ -52,6 +57,10 @@ class TestAdScreen : public Component {
     void Close();   // closes an interstitial, or a rewarded video that played to its end
     void Skip();    // leaves a rewarded video before its end
     void Finish();  // closes the video as watched to the end
+    // The back key: closes an interstitial, or a rewarded video that played to its end, as
+    // the close button would; while a video plays it does nothing, so a stray press does not
+    // cost the reward (the Skip button leaves it).
+    void Back();
 
   protected:
     void on_update() override;
@@ -69,6 +78,7 @@ class TestAdSources : public EngineSystem {
     struct Settings {
         double video_seconds = 5;
         double toast_seconds = 3.5;
+        double interstitial_interval_seconds = 0;
         double network_initialise_seconds = 1.5;
         KindSettings mediation_interstitial, mediation_rewarded;
         KindSettings network_interstitial, network_rewarded;
@@ -86,6 +96,10 @@ class TestAdSources : public EngineSystem {
     // Gives a kind an ad to show now (and after each show), or takes its ads away.
     void set_ready(AdSourceKind source, AdKind kind, bool ready);
     bool ready(AdSourceKind source, AdKind kind) const;
+    // Sets the least time between one interstitial's close and the next one.
+    void set_interstitial_interval(double seconds) {
+        settings_.interstitial_interval_seconds = seconds;
+    }
 
     // Ends the rewarded video on screen; false when none is showing.
     bool end_rewarded(RewardedOutcome outcome);
@@ -96,6 +110,7 @@ class TestAdSources : public EngineSystem {
     std::vector<std::string> take_shown() { return std::exchange(shown_, {}); }
 
     void late_update() override;
+    void scene_loaded() override { hold_game(); }
 
   private:
     class Mediation;
@@ -128,6 +143,15 @@ class TestAdSources : public EngineSystem {
     void deliver(const Screen& screen, RewardedOutcome outcome);
     void show_banner(AdSourceKind source, std::string_view template_path);
     void toast(std::string_view text);
+    // While a full-screen ad is up, keeps game time and sound stopped (taking over what a
+    // screen set meanwhile as the state to go back to); once none is, gives them back.
+    void hold_game();
+    bool full_screen_ad_up() const;
+
+    struct Held {
+        float time_scale = 1;
+        bool audio_paused = false;
+    };
 
     Engine& engine_;
     Settings settings_;
@@ -140,6 +164,9 @@ class TestAdSources : public EngineSystem {
     std::vector<Screen> screens_;
     std::map<AdSourceKind, ObjectRef> banners_;
     std::vector<std::string> shown_;
+    std::optional<Held> held_;
+    // Real time the last interstitial was shown or, once closed, closed: the interval runs from it.
+    std::optional<double> last_interstitial_;
 };
 
 // The engine's test sources (made on first use).

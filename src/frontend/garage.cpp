@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 #include "frontend/screen_steps.h"
 #include "state/keys.h"
 #include "state/names.h"
@@ -48,7 +49,8 @@ void vehicleSelections::on_update() {
             label->text = std::to_string(earningV) + " $";
         }
     }
-    if (engine().input().pressed(keycode::kEscape)) {
+    // The open dialogs take the back key first.
+    if (engine().subsystem<UiSystem>().back_pressed()) {
         backbtn();
     }
 }
@@ -130,7 +132,9 @@ bool vehicleSelections::select_locked_car(int n) {
                         : nullptr;
     Text* text = label ? label->get<Text>() : nullptr;
     std::optional<int32_t> price = text ? parse_decimal(text->text) : std::nullopt;
-    if (!price) {
+    // A price below zero is no price: buying would pay coins (and could run the balance
+    // past its top).
+    if (!price || *price < 0) {
         log("car " + std::to_string(n) + ": no price to read");
         return false;
     }
@@ -144,7 +148,7 @@ bool vehicleSelections::select_locked_car(int n) {
     }
     if (lockable(n)) {
         store.write(keys::unlock_vehicle_key(n), 1);
-        store.write(keys::kEarning, earning - *price);
+        store.write(keys::kEarning, saturating_sum(earning, -*price));
         hide(lockpic);
     }
     btnbool = false;

@@ -3,6 +3,7 @@
 #include "ads/ad_manager.h"
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
+#include "engine/ui/ui_system.h"
 #include "frontend/screen_steps.h"
 #include "state/keys.h"
 #include "state/names.h"
@@ -42,8 +43,9 @@ void LevelSelection::on_start() {
 }
 
 void LevelSelection::on_update() {
-    // A held key: the dialog comes back every frame until the key is let go.
-    if (engine().input().held("escape")) {
+    // With no dialog open the back key asks before the game closes; pressed again, the
+    // question (a dialog) takes it and closes.
+    if (engine().subsystem<UiSystem>().back_pressed()) {
         show(exit);
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/ui/ui_system.h"
 #include "frontend/build_settings.h"
 #include "frontend/screen_steps.h"
 #include "state/keys.h"
@@ -43,14 +44,10 @@ void MainMenus::on_start() {
 }
 
 void MainMenus::on_update() {
-    // The back key asks before the game closes; pressed again it closes the question.
-    if (engine().input().pressed(keycode::kEscape)) {
-        Object* dialog = QuitDialog.get();
-        if (dialog && dialog->active_self()) {
-            QuitNo();
-        } else {
-            Quit();
-        }
+    // With no dialog open the back key asks before the game closes; the open dialogs
+    // (the question among them) take the key first.
+    if (engine().subsystem<UiSystem>().back_pressed()) {
+        Quit();
     }
 }
 
@@ -109,11 +106,27 @@ void MainMenus::MusicOff() {
 }
 
 void MainMenus::controllbtn() {
+    mark_chosen_steering();
     show(ControlDia);
+}
+
+void MainMenus::mark_chosen_steering() {
+    std::optional<SteeringMode> chosen = chosen_steering(progress(*this));
+    const SteeringMode modes[] = {SteeringMode::SteeringWheel, SteeringMode::Buttons,
+                                  SteeringMode::Tilt};
+    for (size_t i = 0; i < steeringChosen.size() && i < std::size(modes); ++i) {
+        set_shown(steeringChosen[i], chosen == modes[i]);
+    }
 }
 
 void MainMenus::choose_steering(int mode) {
     progress(*this).write(keys::kVehicleController, mode);
+    mark_chosen_steering();
+    hide(ControlDia);
+    show(mainmenue);
+}
+
+void MainMenus::ControlBack() {
     hide(ControlDia);
     show(mainmenue);
 }
@@ -207,6 +220,7 @@ void register_main_menu(ComponentRegistry& registry) {
         .field("musiconbtn", &MainMenus::musiconbtn)
         .field("QuitDialog", &MainMenus::QuitDialog)
         .field("ControlDia", &MainMenus::ControlDia)
+        .field("steeringChosen", &MainMenus::steeringChosen)
         .field("mainmenue", &MainMenus::mainmenue)
         .field("settings", &MainMenus::settings)
         .field("read_button", &MainMenus::read_button)
@@ -233,6 +247,7 @@ void register_main_menu(ComponentRegistry& registry) {
         .operation("steering", &MainMenus::steering)
         .operation("UIButton", &MainMenus::UIButton)
         .operation("Tilte", &MainMenus::Tilte)
+        .operation("ControlBack", &MainMenus::ControlBack)
         .operation("Quit", &MainMenus::Quit)
         .operation("QuitYes", &MainMenus::QuitYes)
         .operation("QuitNo", &MainMenus::QuitNo)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
@@ -18,6 +19,9 @@ class MainMenus : public Component {
     ObjectRef musiconbtn;
     ObjectRef QuitDialog;
     ObjectRef ControlDia;
+    // The marks on the steering dialog's three choices, in the order of the modes (0 the
+    // wheel, 1 the buttons, 2 tilt): the chosen one is shown.
+    std::vector<ObjectRef> steeringChosen;
     ObjectRef mainmenue;
     ObjectRef settings, read_button, more_games, rateus, playbutton, morecoins, game_title;
     ObjectRef settingspos, read_buttonpos, more_gamespos, rateuspos, playbuttonpos, morecoinspos,
@@ -34,6 +38,8 @@ class MainMenus : public Component {
     void steering();
     void UIButton();
     void Tilte();
+    // The steering dialog's way back (the back key): closes it, the choice unchanged.
+    void ControlBack();
     void Quit();
     void QuitYes();
     void QuitNo();
@@ -54,6 +60,7 @@ class MainMenus : public Component {
   private:
     std::string MyEscapeURL(const std::string& url);
     void choose_steering(int mode);
+    void mark_chosen_steering();
 };
 
 void register_main_menu(ComponentRegistry& registry);

@@ -4,6 +4,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/object.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 #include "parking/parking_hud.h"
 
 namespace curbside {
@@ -20,18 +22,35 @@ void ParkingKeys::pauseIfDriving() {
     }
 }
 
+void ParkingKeys::on_start() {
+    UIManage* ui = level_hud();
+    if (!ui) {
+        return;
+    }
+    // The back key closes the pause dialog as its resume button would; a result dialog keeps
+    // it, since only its own buttons say where the player goes next.
+    if (Object* dialog = ui->pausedialog.get()) {
+        make_dialog(*dialog, [this] {
+            if (UIManage* hud_now = level_hud()) {
+                hud_now->resume();
+            }
+        });
+    }
+    for (ObjectRef* result : {&ui->comdialog, &ui->faileddialog}) {
+        if (Object* dialog = result->get()) {
+            make_dialog(*dialog, {});
+        }
+    }
+}
+
 void ParkingKeys::on_update() {
     Input& input = engine().input();
     UIManage* ui = level_hud();
     if (!ui) {
         return;
     }
-    if (input.pressed(keycode::kEscape)) {
-        if (ui->paused()) {
-            ui->resume();
-        } else {
-            pauseIfDriving();
-        }
+    if (engine().subsystem<UiSystem>().back_pressed()) {
+        pauseIfDriving();
     }
     if (input.pressed("r")) {
         ui->restart();

@@ -17,6 +17,7 @@ class ParkingKeys : public Component {
     void pauseIfDriving();
 
   protected:
+    void on_start() override;
     void on_update() override;
 
   private:

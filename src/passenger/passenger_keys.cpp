@@ -2,6 +2,9 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 #include "passenger/passenger_hud.h"
 
 namespace curbside {
@@ -15,6 +18,27 @@ bool showing(const ObjectRef& dialog) {
 
 }  // namespace
 
+void PassengerKeys::on_start() {
+    auto* hud = object().get<UIManager>();
+    if (!hud) {
+        return;
+    }
+    // The back key closes the pause dialog as its resume button would; a result screen keeps
+    // it, since only its own buttons say where the player goes next.
+    if (Object* dialog = hud->PauseDialog.get()) {
+        make_dialog(*dialog, [this] {
+            if (auto* hud_now = object().get<UIManager>()) {
+                hud_now->Resume();
+            }
+        });
+    }
+    for (ObjectRef* result : {&hud->CompleteDialog, &hud->GameOver, &hud->GameOverDialog}) {
+        if (Object* dialog = result->get()) {
+            make_dialog(*dialog, {});
+        }
+    }
+}
+
 void PassengerKeys::on_update() {
     auto* hud = object().get<UIManager>();
     if (!hud) {
@@ -25,8 +49,8 @@ void PassengerKeys::on_update() {
         return;
     }
     const Input& input = engine().input();
-    if (input.pressed("escape")) {
-        showing(hud->PauseDialog) ? hud->Resume() : hud->pause();
+    if (engine().subsystem<UiSystem>().back_pressed()) {
+        hud->pause();
     } else if (input.pressed("r")) {
         // The scene it is on: the run, or the race, which shares this HUD.
         if (Object* loading = hud->Loading.get()) {

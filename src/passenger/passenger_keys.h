@@ -10,6 +10,7 @@ class ComponentRegistry;
 
 class PassengerKeys : public Component {
   protected:
+    void on_start() override;
     void on_update() override;
 };
 

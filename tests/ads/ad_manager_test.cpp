@@ -7,6 +7,8 @@
 
 #include "ads/ad_manager.h"
 #include "ads/test_ad_source.h"
+#include "engine/audio/audio.h"
+#include "engine/core/object.h"
 #include "state/keys.h"
 #include "state/progress_store.h"
 #include "support/test_engine.h"
@@ -327,6 +329,84 @@ TEST_F(AdManagerTest, AMalformedSettingsFileIsNamedWithItsFieldAndNoAdIsReady) {
     EXPECT_NE(lines[0].find("ads.json: field 'mediation.interstitial.ready'"), std::string::npos)
         << lines[0];
     EXPECT_FALSE(ads().ready(AdSourceKind::Mediation, AdKind::Interstitial));
+}
+
+constexpr const char* kThirtySecondsApart = R"({"format": 1, "interstitial_interval_seconds": 30,
+    "mediation": {"interstitial": {"ready": true, "load_seconds": 0}},
+    "network": {"initialise_seconds": 0, "interstitial": {"ready": false}}})";
+
+// Closes the interstitial on screen as its close button does.
+void close_interstitial(TestEngine& t) {
+    Object* screen = t.scene().find_named("TestInterstitial");
+    ASSERT_NE(screen, nullptr);
+    screen->get<TestAdScreen>()->Close();
+    t.frames(1);
+}
+
+TEST_F(AdManagerTest, NoInterstitialFollowsWithinTheIntervalAfterTheLastOneClosed) {
+    start(R"("GivenDelayAfterCall": 0)", kThirtySecondsApart);
+    manager().ShowInterstitial();
+    t().frames(1);
+    EXPECT_EQ(ads().take_shown(), Lines{"ad mediation interstitial shown"});
+    t().frames(600);  // left up for 10 s: the interval counts from its close
+    close_interstitial(t());
+    t().frames(27 * 60);
+    manager().ShowInterstitial();
+    t().frames(3 * 60);  // past the one retry, 29 s after the close
+    EXPECT_EQ(ads().take_shown(), Lines{}) << "40 s after the show, 30 s after the close";
+    manager().ShowInterstitial();
+    t().frames(1);
+    EXPECT_EQ(ads().take_shown(), Lines{"ad mediation interstitial shown"});
+}
+
+TEST_F(AdManagerTest, AFullScreenAdStopsGameTimeAndSoundUntilItCloses) {
+    struct Case {
+        float time_scale;  // the game's before the ad
+        bool audio_paused;
+        bool resumed_under_the_ad;  // a scene starts running while the ad is up
+        float time_scale_after;
+    };
+    const Case cases[] = {
+        {1, false, false, 1},
+        {0, false, false, 0},  // a paused level stays paused
+        {0, true, true, 1},    // what a screen set meanwhile is what the player comes back to
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.time_scale << c.audio_paused);
+        fresh();
+        start(R"("GivenDelayAfterCall": 0)");
+        AudioSystem& audio = t().engine().subsystem<AudioSystem>();
+        t().engine().clock().set_time_scale(c.time_scale);
+        audio.set_paused(c.audio_paused);
+        manager().ShowInterstitial();
+        t().frames(1);
+        ASSERT_NE(t().scene().find_named("TestInterstitial"), nullptr);
+        EXPECT_EQ(t().engine().clock().time_scale(), 0);
+        EXPECT_TRUE(audio.paused());
+        if (c.resumed_under_the_ad) {
+            // A scene load under the ad (the level restarted): the new scene starts running,
+            // and its start un-pauses the sound.
+            t().load_inline(R"({"format": 1, "objects": []})");
+            audio.set_paused(false);
+        }
+        double before = t().engine().clock().game_time();
+        t().frames(60);
+        EXPECT_EQ(t().engine().clock().game_time(), before) << "nothing moves under the ad";
+        EXPECT_TRUE(audio.paused());
+        close_interstitial(t());
+        EXPECT_EQ(t().engine().clock().time_scale(), c.time_scale_after);
+        EXPECT_EQ(audio.paused(), c.audio_paused && !c.resumed_under_the_ad);
+    }
+}
+
+TEST_F(AdManagerTest, ANegativeIntervalIsRefusedByName) {
+    std::ofstream(t().assets() / "ads.json")
+        << R"({"format": 1, "interstitial_interval_seconds": -1})";
+    t().load_inline(manager_scene(""));
+    Lines lines = t().engine().log().take_new();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("field 'interstitial_interval_seconds'"), std::string::npos)
+        << lines[0];
 }
 
 }  // namespace

@@ -110,23 +110,27 @@ TEST_F(FrontEndTest, AYesWhileADearerCarIsShownKeepsTheFlagAndTheNextSelectBuysA
 }
 
 TEST_F(FrontEndTest, AnUnreadablePriceEndsTheSelectAndKeepsTheConfirmationUp) {
-    store_->write(keys::kEarning, 1000);
-    t.load_inline(garage_scene("five hundred"));
-    t.frames(1);
-    vehicleSelections& g = garage(t);
-    g.RightButton();
-    g.SelectVehicle();  // car 1: the confirmation
-    g.RightButton();
-    t.engine().log().take_new();
-    g.unlockVehicleYes();  // answered on car 2, whose label holds no number
-    EXPECT_TRUE(shown("vehicleUnlock"));
-    EXPECT_FALSE(shown("vehicleLock"));
-    EXPECT_EQ(t.engine().log().take_new(), Lines{"car 2: no price to read"});
-    g.RightButton();  // no car 3: nothing is shown, nothing breaks
-    EXPECT_FALSE(shown("VehicleList2"));
-    EXPECT_EQ(t.engine().log().take_new(), Lines{"no car 3 in the garage"});
-    EXPECT_EQ(read(keys::kEarning), 1000);
-    EXPECT_EQ(read("UnlockVehicleNo2"), 0);
+    // No number, and a number below zero, which would pay the buyer.
+    for (const char* label : {"five hundred", "-100"}) {
+        SCOPED_TRACE(label);
+        store_->write(keys::kEarning, 1000);
+        t.load_inline(garage_scene(label));
+        t.frames(1);
+        vehicleSelections& g = garage(t);
+        g.RightButton();
+        g.SelectVehicle();  // car 1: the confirmation
+        g.RightButton();
+        t.engine().log().take_new();
+        g.unlockVehicleYes();  // answered on car 2, whose label holds no price
+        EXPECT_TRUE(shown("vehicleUnlock"));
+        EXPECT_FALSE(shown("vehicleLock"));
+        EXPECT_EQ(t.engine().log().take_new(), Lines{"car 2: no price to read"});
+        g.RightButton();  // no car 3: nothing is shown, nothing breaks
+        EXPECT_FALSE(shown("VehicleList2"));
+        EXPECT_EQ(t.engine().log().take_new(), Lines{"no car 3 in the garage"});
+        EXPECT_EQ(read(keys::kEarning), 1000);
+        EXPECT_EQ(read("UnlockVehicleNo2"), 0);
+    }
 }
 
 constexpr const char* kLevelSelect = R"({"format": 1, "objects": [

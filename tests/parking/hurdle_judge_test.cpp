@@ -185,7 +185,7 @@ TEST_F(HudTest, RestartFromThePauseComesBackAtTimeScaleOne) {
     hud().pause();
     hud().restart();
     t.frames(1);
-    EXPECT_EQ(t.engine().clock().time_scale(), 0) << "reloaded while paused";
+    EXPECT_EQ(t.engine().clock().time_scale(), 1) << "every scene load starts with time running";
     t.frames(1);
     EXPECT_EQ(t.engine().clock().time_scale(), 1) << "the new HUD's start";
     EXPECT_TRUE(shown("pauseButton"));

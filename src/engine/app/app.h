@@ -4,6 +4,8 @@
 // them to its backend.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +25,13 @@ class AppBackend {
     // Saves what is on screen, drawn again at `factor` times the window's size, after the
     // current frame. Returns false when the picture cannot be made.
     virtual bool capture(const std::string& file, int factor) = 0;
+    // The largest picture, in pixels each way, that the GPU can draw off screen; 0 when
+    // not known.
+    struct CaptureLimit {
+        int width = 0;
+        int height = 0;
+    };
+    virtual CaptureLimit capture_limit() const { return {}; }
     virtual std::string device_model() const = 0;
     virtual std::string operating_system() const = 0;
 };
@@ -55,6 +64,12 @@ class UrlOpener : public Component {
 // a blank becomes "+"; every other byte becomes %XX with upper-case hex digits.
 std::string escape_url(std::string_view text);
 
+// The folder for the player's pictures: "curbside" in the desktop's pictures folder (as
+// $XDG_CONFIG_HOME/user-dirs.dirs, or ~/.config/user-dirs.dirs, names it), else the game's
+// data folder ($XDG_DATA_HOME/curbside, or ~/.local/share/curbside); never the current
+// folder. `env` reads an environment variable (null when unset).
+std::filesystem::path default_pictures_folder(const std::function<const char*(const char*)>& env);
+
 class App : public EngineSystem {
   public:
     explicit App(Engine& engine) : engine_(engine) {}
@@ -68,9 +83,15 @@ class App : public EngineSystem {
         int factor = 1;
     };
     // Captures the screen to a PNG file at an integer size factor (1 or more): the frame is
-    // drawn again off screen at that many times the window's size. Returns false when the
-    // picture could not be saved; a headless run only records the request.
+    // drawn again off screen at that many times the window's size, or at the largest factor
+    // the GPU can draw when that is less. Returns false when the picture could not be saved;
+    // a headless run only records the request.
     bool capture_screen(std::string file, int factor);
+    // Where pictures taken in the game go: the folder set, else in a windowed run the
+    // player's pictures folder (default_pictures_folder). Empty in a headless run, which
+    // writes no pictures.
+    std::filesystem::path pictures_folder();
+    void set_pictures_folder(std::filesystem::path folder) { pictures_ = std::move(folder); }
     std::vector<Capture> take_captures() { return std::exchange(captures_, {}); }
 
     std::string device_model() const;
@@ -95,6 +116,7 @@ class App : public EngineSystem {
     std::unique_ptr<AppBackend> backend_;
     std::vector<std::string> opened_;
     std::vector<Capture> captures_;
+    std::filesystem::path pictures_;
     bool focus_ = true;
 };
 

@@ -234,6 +234,9 @@ std::optional<std::string> Engine::load_scene_now(std::string_view name) {
 
 void Engine::load_scene_def(const SceneDef& scene) {
     scene_.destroy_all_but_survivors();
+    // Every screen starts with game time running: a dialog that stopped it (a pause, a
+    // completion) belongs to the scene it was shown in, not to the one that follows.
+    clock_.set_time_scale(1);
     scene_name_ = scene.name;
     std::vector<const ObjectDef*> roots;
     roots.reserve(scene.objects.size());

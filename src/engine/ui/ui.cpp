@@ -65,6 +65,23 @@ void SteeringWheel::on_disable() {
     set_angle(0);
 }
 
+void Dialog::on_enable() {
+    engine().subsystem<UiSystem>().dialog_opened(*this);
+}
+
+void Dialog::on_disable() {
+    engine().subsystem<UiSystem>().dialog_closed(*this);
+}
+
+Dialog& make_dialog(Object& object, std::function<void()> close) {
+    Dialog* dialog = object.get<Dialog>();
+    if (!dialog) {
+        dialog = &object.add<Dialog>();
+    }
+    dialog->close = close ? std::move(close) : [] {};
+    return *dialog;
+}
+
 void register_ui_components(ComponentRegistry& registry) {
     registry.add<Canvas>("Canvas")
         .field("referenceResolution", &Canvas::referenceResolution)
@@ -91,6 +108,7 @@ void register_ui_components(ComponentRegistry& registry) {
         .field("pressedTint", &Button::pressedTint)
         .field("disabledTint", &Button::disabledTint);
     registry.add<HoldButton>("HoldButton").field("pressedTint", &HoldButton::pressedTint);
+    registry.add<Dialog>("Dialog").field("onBack", &Dialog::onBack);
     registry.add<SteeringWheel>("SteeringWheel")
         .field("maxAngle", &SteeringWheel::maxAngle)
         .field("returnSpeed", &SteeringWheel::returnSpeed);

@@ -7,6 +7,7 @@
 // the window (never stretched); the longer side of the window shows more canvas.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,30 @@ class SteeringWheel : public Component {
     int holder_ = -1;         // the pointer turning the wheel
     float grab_heading_ = 0;  // the pointer's heading about the centre at the last event
 };
+
+// A dialog over a screen. The back key (Escape, a phone's back key, a gamepad's B or Start)
+// goes to the topmost open dialog first and runs its close, as its close button would; a
+// dialog with nothing to run keeps itself up and swallows the key. Only with no dialog open
+// does a screen's own back action run (UiSystem::back_pressed).
+class Dialog : public Component {
+  public:
+    std::vector<OperationBinding> onBack;
+    // Set by code for dialogs whose close is not an operation bound in the scene; it runs in
+    // place of onBack.
+    std::function<void()> close;
+
+  protected:
+    void on_enable() override;
+    void on_disable() override;
+
+  private:
+    friend class UiSystem;
+    uint64_t opened_ = 0;  // the order in which the open dialogs were shown
+};
+
+// Makes `object` a dialog whose back key runs `close` (nothing: the key is swallowed while it
+// is up), adding the component when the scene did not give it one.
+Dialog& make_dialog(Object& object, std::function<void()> close);
 
 void register_ui_components(ComponentRegistry& registry);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/bindings.h"
 #include "engine/core/object.h"
 
 namespace curbside {
@@ -272,10 +273,61 @@ bool UiSystem::over(Object& object, float x, float y) {
 // The frame's one layout runs after the hooks and buttons, before drawing. Here, before
 // the pointers are routed, only a changed tree or screen needs it (objects made by start
 // hooks or scheduled calls, a dialog opened at the end of the last frame).
+void UiSystem::dialog_opened(Dialog& dialog) {
+    std::erase(dialogs_, &dialog);
+    dialog.opened_ = ++dialogs_opened_;
+    dialogs_.push_back(&dialog);
+}
+
+void UiSystem::dialog_closed(Dialog& dialog) {
+    std::erase(dialogs_, &dialog);
+}
+
+Dialog* UiSystem::topmost_dialog() const {
+    Dialog* top = nullptr;
+    int top_order = 0;
+    for (Dialog* d : dialogs_) {
+        if (!d->active_and_enabled()) {
+            continue;
+        }
+        const Canvas* canvas = canvas_of(d->object());
+        int order = canvas ? canvas->sortOrder : 0;
+        if (!top || order > top_order || (order == top_order && d->opened_ > top->opened_)) {
+            top = d;
+            top_order = order;
+        }
+    }
+    return top;
+}
+
+bool UiSystem::back_pressed() const {
+    return engine_.input().pressed(keycode::kEscape) &&
+           back_taken_in_frame_ != engine_.clock().frame_count();
+}
+
+void UiSystem::route_back_key() {
+    if (!engine_.input().pressed(keycode::kEscape) ||
+        back_taken_in_frame_ == engine_.clock().frame_count()) {
+        return;
+    }
+    Dialog* top = topmost_dialog();
+    if (!top) {
+        return;
+    }
+    back_taken_in_frame_ = engine_.clock().frame_count();
+    if (top->close) {
+        top->close();
+    } else {
+        run_bindings(engine_, top->onBack, "the back key on " + top->object().name());
+    }
+}
+
 void UiSystem::simulate(float) {
     if (layout_stale()) {
         layout();
     }
+    // Before the every-frame hooks, so a screen's own back action sees the key already taken.
+    route_back_key();
     for (const Input::PointerEvent& e : engine_.input().pointer_events()) {
         handle(e);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,15 @@ class UiSystem : public EngineSystem {
     // Converts between screen pixels and the canvas space of `canvas`.
     Vec3 screen_to_canvas(const Canvas& canvas, float x, float y) const;
 
+    // The open dialog the player sees on top: on the highest canvas, the last one shown
+    // there; null when none is open.
+    Dialog* topmost_dialog() const;
+    // The back key went down in this frame and no open dialog took it: what a screen's own
+    // back action waits for. The dialogs take the key before any every-frame hook runs.
+    bool back_pressed() const;
+    void dialog_opened(Dialog& dialog);
+    void dialog_closed(Dialog& dialog);
+
     void simulate(float game_delta) override;
     void late_update() override;
     void scene_loaded() override { layout(); }
@@ -81,8 +91,14 @@ class UiSystem : public EngineSystem {
     float screen_width() const;
     float screen_height() const;
 
+    void route_back_key();
+
     Engine& engine_;
     std::vector<Canvas*> canvases_;
+    std::vector<Dialog*> dialogs_;
+    uint64_t dialogs_opened_ = 0;
+    // The frame whose back key a dialog took.
+    std::optional<unsigned long long> back_taken_in_frame_;
     std::map<int, PointerHold> holds_;
     bool laid_out_ = false;
     uint64_t laid_out_structure_ = 0;

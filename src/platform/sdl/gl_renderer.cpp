@@ -844,6 +844,13 @@ void GlRenderer::draw_ui(int width, int height) {
     glDepthMask(GL_TRUE);
 }
 
+std::pair<int, int> GlRenderer::largest_capture() const {
+    GLint max_size = 0, max_viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &max_size);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, max_viewport);
+    return {std::min(max_size, max_viewport[0]), std::min(max_size, max_viewport[1])};
+}
+
 std::optional<std::string> GlRenderer::capture(const std::string& file, int width, int height,
                                                int factor) {
     int w = width * factor, h = height * factor;

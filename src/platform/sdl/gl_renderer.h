@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -31,6 +32,8 @@ class GlRenderer {
     void draw(int width, int height);
     // Draws the frame off screen at `factor` times the given size and saves it as PNG.
     std::optional<std::string> capture(const std::string& file, int width, int height, int factor);
+    // The largest off-screen picture this GPU draws, in pixels each way.
+    std::pair<int, int> largest_capture() const;
 
     const RenderWorld::Stats& stats() const { return stats_; }
 

@@ -77,6 +77,11 @@ class WindowedGame::Impl {
         SDL_GL_MakeCurrent(window_, context_);
         return renderer_->capture(file, drawable_w_, drawable_h_, factor);
     }
+    AppBackend::CaptureLimit capture_limit() {
+        SDL_GL_MakeCurrent(window_, context_);
+        auto [w, h] = renderer_->largest_capture();
+        return {w, h};
+    }
 
     Engine& engine_;
     WindowOptions options_;
@@ -109,6 +114,7 @@ class WindowedGame::Impl::Backend : public AppBackend {
         }
         return true;
     }
+    CaptureLimit capture_limit() const override { return impl_.capture_limit(); }
     std::string device_model() const override {
         std::string vendor = read_first_line("/sys/devices/virtual/dmi/id/sys_vendor");
         std::string product = read_first_line("/sys/devices/virtual/dmi/id/product_name");
@@ -363,8 +369,9 @@ void WindowedGame::Impl::poll_gamepad() {
     state.left_trigger = std::clamp(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0.0f, 1.0f);
     state.right_trigger = std::clamp(axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 0.0f, 1.0f);
     engine_.input().set_gamepad(state);
-    // Start pauses as Escape does.
-    bool start = SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_START);
+    // Start and B are the back key, as Escape is: they close the topmost dialog or pause.
+    bool start = SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_START) ||
+                 SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_B);
     if (start != start_held_) {
         start ? engine_.input().key_down("escape") : engine_.input().key_up("escape");
         start_held_ = start;

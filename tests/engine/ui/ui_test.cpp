@@ -226,5 +226,100 @@ TEST_F(UiTest, AHiddenDialogFitsTheWindowItOpensIn) {
     EXPECT_EQ(hit(995, 995), ui("Dialog"));
 }
 
+// The back key: the topmost open dialog (highest canvas, then the last shown) takes it and
+// runs its close; a dialog with nothing bound swallows it; a screen sees it only when no
+// dialog is open.
+class BackKeyTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        t.load_inline(R"({"format": 1, "objects": [
+          {"id": "a", "name": "A", "components": [{"type": "Probe", "fields": {"label": "a"}}]},
+          {"id": "b", "name": "B", "components": [{"type": "Probe", "fields": {"label": "b"}}]},
+          {"name": "Low", "components": [{"type": "Canvas"}], "children": [
+            {"name": "First", "active": false, "components": [{"type": "UIRect"},
+              {"type": "Dialog", "fields": {"onBack": [
+                {"ref": "a", "component": "Probe", "operation": "Ping"}]}}]},
+            {"name": "Second", "active": false, "components": [{"type": "UIRect"},
+              {"type": "Dialog", "fields": {"onBack": [
+                {"ref": "b", "component": "Probe", "operation": "Ping"}]}}]},
+            {"name": "Stuck", "active": false, "components": [{"type": "UIRect"}, {"type": "Dialog"}]}]},
+          {"name": "High", "components": [{"type": "Canvas", "fields": {"sortOrder": 5}}], "children": [
+            {"name": "Ad", "active": false, "components": [{"type": "UIRect"},
+              {"type": "Dialog", "fields": {"onBack": [
+                {"ref": "b", "component": "Probe", "operation": "Ping"}]}}]}]}
+        ]})");
+        t.frames(1);
+        a = t.scene().find_named("A")->get<Probe>();
+        b = t.scene().find_named("B")->get<Probe>();
+    }
+    Object* dialog(const char* canvas, const char* name) {
+        return t.scene().find_named(canvas)->find_child(name);
+    }
+    // Presses the back key for one frame; true when the screen would have seen it.
+    bool back() {
+        Input& input = t.engine().input();
+        input.key_down("escape");
+        // The dialogs take the key in the frame's UI step, before the screens' hooks.
+        t.engine().clock().begin_frame(1.0 / 60);
+        t.engine().subsystem<UiSystem>().simulate(0);
+        bool screen_sees = t.engine().subsystem<UiSystem>().back_pressed();
+        input.end_frame();
+        input.key_up("escape");
+        return screen_sees;
+    }
+    UiSystem& ui() { return t.engine().subsystem<UiSystem>(); }
+    TestEngine t;
+    Probe* a = nullptr;
+    Probe* b = nullptr;
+};
+
+TEST_F(BackKeyTest, TheTopmostDialogClosesFirstAndTheScreenHearsOnlyWhenNoneIsOpen) {
+    EXPECT_TRUE(back()) << "no dialog: the screen's own back action runs";
+
+    Object* first = dialog("Low", "First");
+    Object* second = dialog("Low", "Second");
+    first->set_active(true);
+    second->set_active(true);
+    EXPECT_EQ(ui().topmost_dialog(), second->get<Dialog>());
+    EXPECT_FALSE(back());
+    EXPECT_EQ(b->pings, 1) << "the last shown dialog took the key";
+    EXPECT_EQ(a->pings, 0);
+
+    second->set_active(false);
+    // Shown again, a dialog is on top again; the ad's higher canvas is above both.
+    second->set_active(true);
+    Object* ad = dialog("High", "Ad");
+    ad->set_active(true);
+    first->set_active(false);
+    first->set_active(true);
+    EXPECT_EQ(ui().topmost_dialog(), ad->get<Dialog>()) << "a higher canvas is drawn above";
+    ad->set_active(false);
+    EXPECT_EQ(ui().topmost_dialog(), first->get<Dialog>());
+    EXPECT_FALSE(back());
+    EXPECT_EQ(a->pings, 1);
+}
+
+TEST_F(BackKeyTest, ADialogWithNothingBoundSwallowsTheKey) {
+    Object* stuck = dialog("Low", "Stuck");
+    stuck->set_active(true);
+    EXPECT_FALSE(back());
+    EXPECT_FALSE(back());
+    EXPECT_TRUE(stuck->active_self()) << "it stays up";
+    EXPECT_EQ(a->pings + b->pings, 0);
+    stuck->set_active(false);
+    EXPECT_TRUE(back());
+    EXPECT_EQ(ui().topmost_dialog(), nullptr);
+}
+
+TEST_F(BackKeyTest, ADialogMadeByCodeRunsItsClose) {
+    Object* second = dialog("Low", "Second");
+    int closes = 0;
+    make_dialog(*second, [&] { ++closes; });
+    second->set_active(true);
+    EXPECT_FALSE(back());
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(b->pings, 0) << "the code's close runs in place of the scene's binding";
+}
+
 }  // namespace
 }  // namespace curbside::test
