@@ -537,7 +537,8 @@ def hud_canvas(race=False):
             button("CompleteDialog_MainMenu", "Home", (130, -60), hud, ui, "MainMenu", color=(0.35, 0.38, 0.45)),
         ]
     children = [
-        obj("Timer", components=[rect((0.5, 1), (300, 70)), text("", 54, (1, 0.95, 0.8), bold=True)], position=(0, -50, 0)),
+        # Top right, beside the pause button: the top centre belongs to the ad banner.
+        obj("Timer", components=[rect((1, 1), (190, 70)), text("", 54, (1, 0.95, 0.8), bold=True)], position=(-215, -50, 0)),
         obj("HealthFrame", position=(170, -54, 0), components=[rect((0, 1), (280, 76)), image((0, 0, 0, 0.55), "rounded")]),
         obj("Healthbar", position=(170, -40, 0), components=[rect((0, 1), (250, 22)), image((0.35, 0.85, 0.35), fill=1.0)]),
         obj("HealthLabel", position=(170, -74, 0), components=[rect((0, 1), (260, 30)), text("Car", 22, (0.9, 0.9, 0.9))]),
@@ -766,8 +767,9 @@ def screen_canvas(children, components):
 
 
 def passenger_selection():
-    children = [obj("Title", position=(0, -60, 0), components=[rect((0.5, 1), (900, 70)), text("Passenger run", 56, (1, 0.85, 0.3), bold=True)]),
-                obj("Hint", position=(0, -115, 0), components=[rect((0.5, 1), (900, 40)),
+    # Below the ad banner, which takes the top 64 pixels.
+    children = [obj("Title", position=(0, -110, 0), components=[rect((0.5, 1), (900, 70)), text("Passenger run", 56, (1, 0.85, 0.3), bold=True)]),
+                obj("Hint", position=(0, -165, 0), components=[rect((0.5, 1), (900, 40)),
                     text("Level n needs n deliveries. A level opens once the one before it is completed.", 24, (0.8, 0.85, 0.9))])]
     for n in range(1, 13):
         col, row = (n - 1) % 6, (n - 1) // 6
@@ -790,7 +792,7 @@ def passenger_selection():
 
 def environment_choice():
     children = [
-        obj("Title", position=(0, -70, 0), components=[rect((0.5, 1), (900, 70)), text("Choose the race", 56, (1, 0.85, 0.3), bold=True)]),
+        obj("Title", position=(0, -115, 0), components=[rect((0.5, 1), (900, 70)), text("Choose the race", 56, (1, 0.85, 0.3), bold=True)]),
         obj("Screen_level1", position=(-230, 10, 0), components=[
             rect((0.5, 0.5), (380, 260)), image((0.95, 0.55, 0.3), "rounded"),
             {"type": "Button", "fields": {"onClick": [binding("screen", "level", "level1")]}}],
