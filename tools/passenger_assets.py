@@ -537,7 +537,8 @@ def hud_canvas(race=False):
             button("CompleteDialog_MainMenu", "Home", (130, -60), hud, ui, "MainMenu", color=(0.35, 0.38, 0.45)),
         ]
     children = [
-        obj("Timer", components=[rect((0.5, 1), (300, 70)), text("", 54, (1, 0.95, 0.8), bold=True)], position=(0, -50, 0)),
+        # Top right, beside the pause button: the top centre belongs to the ad banner.
+        obj("Timer", components=[rect((1, 1), (190, 70)), text("", 54, (1, 0.95, 0.8), bold=True)], position=(-215, -50, 0)),
         obj("HealthFrame", position=(170, -54, 0), components=[rect((0, 1), (280, 76)), image((0, 0, 0, 0.55), "rounded")]),
         obj("Healthbar", position=(170, -40, 0), components=[rect((0, 1), (250, 22)), image((0.35, 0.85, 0.35), fill=1.0)]),
         obj("HealthLabel", position=(170, -74, 0), components=[rect((0, 1), (260, 30)), text("Car", 22, (0.9, 0.9, 0.9))]),
@@ -579,7 +580,9 @@ def hud_canvas(race=False):
             button("GameOver_MainMenu", "Home", (0, -110), hud, ui, "MainMenu", color=(0.35, 0.38, 0.45)),
         ], (1, 0.6, 0.3)),
         dialog("GameOverDialog", "Car wrecked", [
-            obj("Why", position=(0, 70, 0), components=[rect((0.5, 0.5), (520, 44)), text("Too many knocks: the ride is over.", 26)])], [
+            obj("Why", id="KnocksReason", position=(0, 70, 0), components=[rect((0.5, 0.5), (520, 44)), text("Too many knocks: the ride is over.", 26)]),
+            obj("WhyHit", id="HitReason", active=False, position=(0, 70, 0), components=[
+                rect((0.5, 0.5), (520, 44)), text("You hit a passenger: the ride is over.", 26)])], [
             button("GameOverDialog_Reply", "Try again", (0, -20), hud, ui, "Reply"),
             button("GameOverDialog_MainMenu", "Home", (0, -110), hud, ui, "MainMenu", color=(0.35, 0.38, 0.45)),
         ], (1, 0.4, 0.35)),
@@ -593,6 +596,7 @@ def hud_canvas(race=False):
         "Charactor1": tmpl("passenger/dropped/charactor1"), "Charactor2": tmpl("passenger/dropped/charactor2"),
         "Charactor3": tmpl("passenger/dropped/charactor3"), "Charactor4": tmpl("passenger/dropped/charactor4"),
         "ScoreAnimation": ref("ScoreAnimation"), "GameOverDialog": ref("GameOverDialog"),
+        "KnocksReason": ref("KnocksReason"), "HitReason": ref("HitReason"),
     }
     return obj("DrivingCanvas", id=hud, tag="CanvasUI", components=[
         {"type": "Canvas", "fields": {"referenceResolution": [1280, 720, 0]}},
@@ -763,8 +767,9 @@ def screen_canvas(children, components):
 
 
 def passenger_selection():
-    children = [obj("Title", position=(0, -60, 0), components=[rect((0.5, 1), (900, 70)), text("Passenger run", 56, (1, 0.85, 0.3), bold=True)]),
-                obj("Hint", position=(0, -115, 0), components=[rect((0.5, 1), (900, 40)),
+    # Below the ad banner, which takes the top 64 pixels.
+    children = [obj("Title", position=(0, -110, 0), components=[rect((0.5, 1), (900, 70)), text("Passenger run", 56, (1, 0.85, 0.3), bold=True)]),
+                obj("Hint", position=(0, -165, 0), components=[rect((0.5, 1), (900, 40)),
                     text("Level n needs n deliveries. A level opens once the one before it is completed.", 24, (0.8, 0.85, 0.9))])]
     for n in range(1, 13):
         col, row = (n - 1) % 6, (n - 1) // 6
@@ -787,7 +792,7 @@ def passenger_selection():
 
 def environment_choice():
     children = [
-        obj("Title", position=(0, -70, 0), components=[rect((0.5, 1), (900, 70)), text("Choose the race", 56, (1, 0.85, 0.3), bold=True)]),
+        obj("Title", position=(0, -115, 0), components=[rect((0.5, 1), (900, 70)), text("Choose the race", 56, (1, 0.85, 0.3), bold=True)]),
         obj("Screen_level1", position=(-230, 10, 0), components=[
             rect((0.5, 0.5), (380, 260)), image((0.95, 0.55, 0.3), "rounded"),
             {"type": "Button", "fields": {"onClick": [binding("screen", "level", "level1")]}}],

@@ -2,7 +2,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
-#include "passenger/dashboard_speed.h"
+#include "passenger/passenger_car.h"
 #include "passenger/passenger_hud.h"
 #include "passenger/run_support.h"
 #include "state/keys.h"
@@ -53,10 +53,10 @@ void CharactorDrop::on_collision_enter(const Contact& contact) {
         object().destroy_pending()) {
         return;
     }
-    std::optional<float> speed_kmh = dashboard_speed(engine());
+    std::optional<float> speed_kmh = impact_speed(engine(), *contact.other);
     if (speed_kmh && *speed_kmh >= kRunOverKmh) {
         if (UIManager* hud = passenger_hud(engine())) {
-            hud->GameOverDialogss();
+            hud->PassengerHit();
         }
         leave();
         return;

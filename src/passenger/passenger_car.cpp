@@ -1,5 +1,8 @@
 #include "passenger/passenger_car.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/physics/vehicle.h"
@@ -14,6 +17,24 @@
 #include "state/rules.h"
 
 namespace curbside {
+
+void PlayerContoler::on_enable() {
+    engine().subsystem<PhysicsWorld>().add_step_listener(this);
+}
+
+void PlayerContoler::on_disable() {
+    engine().subsystem<PhysicsWorld>().remove_step_listener(this);
+}
+
+void PlayerContoler::before_physics_step(float) {
+    auto* car = object().get<CarController>();
+    recent_kmh_[next_step_] = car ? std::fabs(car->speed_kmh()) : 0;
+    next_step_ = (next_step_ + 1) % kApproachSteps;
+}
+
+float PlayerContoler::approach_kmh() const {
+    return *std::max_element(recent_kmh_.begin(), recent_kmh_.end());
+}
 
 void PlayerContoler::on_start() {
     if (sound_off(progress(*this))) {
@@ -52,7 +73,11 @@ void PlayerContoler::on_collision_enter(const Contact& contact) {
     if (!contact.other || !contact.other->compare_tag(names::tags::kTrafficCar)) {
         return;
     }
-    barint -= kTrafficDamage;
+    UIManager* hud = passenger_hud(engine());
+    if (hud && hud->ride_over()) {
+        return;  // a wrecked car takes no more knocks, a finished ride none at all
+    }
+    barint = std::max(0.0f, barint - kTrafficDamage);
     if (bar.get() && imagebar) {
         imagebar->fill = barint;
     }
@@ -73,6 +98,14 @@ void PlayerContoler::on_trigger_stay(const Contact& contact) {
     if (!spot || !spot->compare_tag(names::tags::kParkingPos) || spot->destroy_pending()) {
         return;  // a spot already used this frame delivers nothing more
     }
+    // An empty car delivers nobody: a new route may lay its drop-off under the standing car.
+    if (aboard_.empty()) {
+        return;
+    }
+    UIManager* hud = passenger_hud(engine());
+    if (hud && hud->ride_over()) {
+        return;
+    }
     std::optional<float> speed_kmh = dashboard_speed(engine());
     if (!speed_kmh || *speed_kmh > kStoppedKmh) {
         return;
@@ -80,7 +113,10 @@ void PlayerContoler::on_trigger_stay(const Contact& contact) {
     UIManager::timercheck = false;
     ++counter;
     destroy(spot);
-    if (UIManager* hud = passenger_hud(engine())) {
+    // The passenger who gets out is the one who got in.
+    UIManager::charactorname = aboard_;
+    aboard_.clear();
+    if (hud) {
         hud->ChacterDrop();
     }
     // The passenger just created is the newest one: an earlier one may still be walking off.
@@ -104,6 +140,15 @@ void PlayerContoler::Lcomplete() {
     if (UIManager* hud = passenger_hud(engine())) {
         hud->CompletedDia();
     }
+}
+
+std::optional<float> impact_speed(Engine& engine, const Object& car) {
+    std::optional<float> now = dashboard_speed(engine);
+    auto* controller = car.get<PlayerContoler>();
+    if (!now || !controller) {
+        return now;
+    }
+    return std::max(*now, controller->approach_kmh());
 }
 
 void register_passenger_car(ComponentRegistry& registry) {

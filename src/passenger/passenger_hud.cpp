@@ -4,6 +4,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
+#include "engine/physics/physics.h"
 #include "passenger/run_support.h"
 #include "state/keys.h"
 #include "state/names.h"
@@ -37,6 +38,8 @@ void UIManager::on_start() {
     store.write(keys::kScoresss, 0);
     store.write(keys::kPassengerPic, 0);
     timercheck = false;
+    // A name left from an earlier ride belongs to nobody in this one.
+    charactorname.clear();
     resume_all_audio(*this);
     mute_own_music_if_off(*this);
 }
@@ -46,11 +49,24 @@ void UIManager::on_update() {
         set_label(Timer, "");
         return;
     }
+    if (outcome_ == Outcome::Wrecked || outcome_ == Outcome::Completed) {
+        return;  // the countdown stands where the ride ended
+    }
     leveltime -= delta_time();
     int t = countdown_display(leveltime);
     timers = t;
     set_label(Timer, std::to_string(t) + " s");
     if (t <= 0) {
+        time_out();
+    }
+}
+
+void UIManager::time_out() {
+    if (outcome_ == Outcome::None) {
+        outcome_ = Outcome::TimedOut;
+        set_shown(ScoreAnimation, false);
+    }
+    if (outcome_ == Outcome::TimedOut) {
         set_shown(GameOver, true);
         engine().clock().set_time_scale(0);
     }
@@ -73,10 +89,40 @@ void UIManager::ChacterDrop() {
 }
 
 void UIManager::GameOverDialogss() {
+    wreck(KnocksReason);
+}
+
+void UIManager::PassengerHit() {
+    wreck(HitReason);
+}
+
+void UIManager::wreck(const ObjectRef& reason) {
+    if (ride_over()) {
+        return;
+    }
+    outcome_ = Outcome::Wrecked;
+    set_shown(KnocksReason, &reason == &KnocksReason);
+    set_shown(HitReason, &reason == &HitReason);
+    set_shown(ScoreAnimation, false);
     set_shown(GameOverDialog, true);
+    stop_the_car();
+    log(&reason == &HitReason ? "car wrecked: a passenger hit" : "car wrecked: too many knocks");
+}
+
+void UIManager::stop_the_car() {
+    if (Object* car = find_with_tag(names::tags::kPlayer)) {
+        if (auto* body = car->get<Rigidbody>()) {
+            body->set_kinematic(true);
+        }
+    }
 }
 
 void UIManager::GameOvers() {
+    if (ride_over()) {
+        return;
+    }
+    outcome_ = Outcome::TimedOut;
+    set_shown(ScoreAnimation, false);
     set_shown(GameOver, true);
 }
 
@@ -89,6 +135,12 @@ void UIManager::ScoreanimationOFF() {
 }
 
 void UIManager::CompletedDia() {
+    if (ride_over()) {
+        log("no completion: the ride is over");
+        return;
+    }
+    outcome_ = Outcome::Completed;
+    set_shown(ScoreAnimation, false);
     ProgressStore& store = progress(*this);
     pay_coins(store, store.read(keys::kScoresss));
     engine().clock().set_time_scale(0);
@@ -154,8 +206,11 @@ void register_passenger_hud(ComponentRegistry& registry) {
         .field("Charactor4", &UIManager::Charactor4)
         .field("ScoreAnimation", &UIManager::ScoreAnimation)
         .field("GameOverDialog", &UIManager::GameOverDialog)
+        .field("KnocksReason", &UIManager::KnocksReason)
+        .field("HitReason", &UIManager::HitReason)
         .operation("ChacterDrop", &UIManager::ChacterDrop)
         .operation("GameOverDialogss", &UIManager::GameOverDialogss)
+        .operation("PassengerHit", &UIManager::PassengerHit)
         .operation("GameOvers", &UIManager::GameOvers)
         .operation("scoreanimationOn", &UIManager::scoreanimationOn)
         .operation("ScoreanimationOFF", &UIManager::ScoreanimationOFF)

@@ -27,6 +27,9 @@ class UIManager : public Component {
     TemplateRef Charactor4;
     ObjectRef ScoreAnimation;
     ObjectRef GameOverDialog;  // the damage screen
+    // The damage screen's two reasons, one shown: too many knocks, or a passenger hit.
+    ObjectRef KnocksReason;
+    ObjectRef HitReason;
 
     // Class-wide: they outlive scene loads. The waiting passenger sets them when the car
     // stops beside it, the car clears timercheck at the drop-off.
@@ -35,7 +38,9 @@ class UIManager : public Component {
     static inline bool timercheck = false;
 
     void ChacterDrop();
+    // The car is wrecked by knocks (GameOverDialogss) or by hitting a passenger.
     void GameOverDialogss();
+    void PassengerHit();
     void GameOvers();
     void scoreanimationOn();
     void ScoreanimationOFF();
@@ -51,13 +56,24 @@ class UIManager : public Component {
     // The whole seconds the timer showed last.
     int shown_seconds() const { return timers; }
 
+    // How the ride ended. The first outcome is final: nothing after a wreck or a timeout
+    // completes, pays or unlocks, and nothing after a completion wrecks the car.
+    enum class Outcome { None, Completed, TimedOut, Wrecked };
+    Outcome outcome() const { return outcome_; }
+    bool ride_over() const { return outcome_ != Outcome::None; }
+
   protected:
     void on_start() override;
     void on_update() override;
 
   private:
     void show_loading_and_load(const char* scene);
+    void wreck(const ObjectRef& reason);
+    void time_out();
+    // Freezes the player's car where it stands: no key, control or driver moves it again.
+    void stop_the_car();
     int timers = 0;
+    Outcome outcome_ = Outcome::None;
 };
 
 // The whole number the countdown shows for `seconds` left: the nearest integer, an exact

@@ -24,10 +24,16 @@ class Charactorcon : public Component {
     void on_trigger_stay(const Contact& contact) override;
     void on_trigger_exit(const Contact& contact) override;
     void on_collision_enter(const Contact& contact) override;
+    void on_collision_exit(const Contact& contact) override;
 
   private:
+    // The drop-off of this passenger's own route segment (else the first in the scene).
+    Object* own_dropoff() const;
+    void board(Object& car);
+
     bool run = false;
     ObjectRef destinationdes;  // the hidden drop-off spot, until boarding
+    ObjectRef touching_car;    // the car that touched it before it was called
 };
 
 // A car touching a passenger at this speed or more is a hit.

@@ -2,6 +2,7 @@
 // animation for 2 s, stands while the car pushes against it, is run over at 20 km/h or
 // more, and leaves with its destination marker when it arrives.
 #include "passenger/dropped_passenger.h"
+#include "passenger/fixture_scenes.h"
 #include "passenger/passenger_fixture.h"
 #include "state/keys.h"
 
@@ -74,6 +75,22 @@ TEST_F(DroppedPassengerTest, AHitAtTwentyKmhOrMoreIsFatalButTheScoreStays) {
     EXPECT_FALSE(shown("Dropped2"));
     EXPECT_TRUE(shown("Destination")) << "the marker stays after a fatal hit";
     EXPECT_EQ(store().read(keys::kScoresss), 50);
+}
+
+TEST_F(DroppedPassengerTest, TheSpeedThatCountsIsTheCarsBeforeThePassengerStoppedIt) {
+    load_run(std::string(kPlayerCar) + R"(,
+        {"name": "Destination", "tag": "DestionTarget", "position": [0, 0, 10]})");
+    UIManager::charactorname = "Tamsel";
+    hud().ChacterDrop();
+    t.frames(1);
+    set_speed(54);
+    t.frames(2);   // closing in at 54 km/h
+    set_speed(0);  // stopped dead by the passenger's body before the contact is heard
+    deliver_contact(dropped(), car(), Hook::CollisionEnter);
+    t.frames(1);
+    EXPECT_TRUE(shown("GameOverDialog"));
+    EXPECT_TRUE(shown("Hit")) << "the dialog names the passenger hit";
+    EXPECT_FALSE(shown("Dropped2"));
 }
 
 }  // namespace

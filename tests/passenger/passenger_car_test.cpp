@@ -1,6 +1,8 @@
 // The passenger car: traffic contacts drain the damage bar, stopping on the drop-off
-// delivers (1.0 km/h counts, 1.01 does not), and level n completes after n deliveries.
+// delivers the passenger aboard (1.0 km/h counts, 1.01 does not), level n completes after n
+// deliveries, and a wreck is final.
 #include "passenger/passenger_car.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/vehicle.h"
 #include "engine/ui/ui.h"
 #include "passenger/fixture_scenes.h"
@@ -114,8 +116,109 @@ TEST_F(PassengerCarTest, LevelThreeNeedsThreeDeliveriesEachEarlierOneAddingASegm
     EXPECT_TRUE(shown("CompleteDialog"));
     EXPECT_EQ(t.scene().count_with_tag("Segment"), 3u) << "no segment after the last delivery";
     EXPECT_EQ(text("Scorecount"), "150");
+    EXPECT_FALSE(shown("ScoreAnimation")) << "the +50 goes with the completion dialog";
     EXPECT_EQ(store().read(keys::kEarning), 150);
     EXPECT_EQ(store().read(keys::kUnlock), 4);
+}
+
+TEST_F(PassengerCarTest, ARouteThatRepeatsTheOneJustDeliveredDeliversNothingUnderTheCar) {
+    // Every further route is the first one again: its drop-off comes under the standing car.
+    std::string same = R"({"template": "seg1"})";
+    std::string spawner = R"({"name": "Camera", "tag": "MainCamera", "components": [
+        {"type": "VehicleHandler", "fields": {"Levels": [)";
+    for (int k = 0; k < 12; ++k) {
+        spawner += (k ? "," : "") + same;
+    }
+    spawner += "]}}]}";
+    store().write(keys::kLevelno, 2);
+    load_run(std::string(kPlayerCar) + "," + spawner + "," + kTraffic);
+    pick_up_and_deliver();
+    ASSERT_EQ(controller().deliveries(), 1);
+    ASSERT_EQ(t.scene().count_with_tag("Segment"), 2u);
+    Object* repeat = t.scene().find_all_with_tag("Segment").back();
+    Object* dropoff = nullptr;
+    for (Object* part : repeat->children()) {
+        dropoff = part->name() == "Dropoff" ? part : dropoff;
+    }
+    ASSERT_NE(dropoff, nullptr);
+    for (int step = 0; step < 90; ++step) {  // the car stands on it for 1.5 s
+        deliver_contact(car(), *dropoff, Hook::TriggerStay);
+        t.frames(1);
+    }
+    EXPECT_EQ(controller().deliveries(), 1);
+    EXPECT_EQ(store().read(keys::kScoresss), 50) << "no second +50";
+    EXPECT_EQ(t.scene().count_with_tag("Charactor"), 1u) << "no second passenger gets out";
+    EXPECT_EQ(t.scene().count_with_tag("Waiting"), 1u) << "the new passenger waits";
+    EXPECT_FALSE(dropoff->active()) << "hidden until its passenger boards";
+
+    pick_up_and_deliver();
+    EXPECT_EQ(controller().deliveries(), 2);
+    EXPECT_EQ(t.scene().count_with_tag("Waiting"), 0u);
+    t.seconds(2.1);
+    EXPECT_TRUE(shown("CompleteDialog"));
+    EXPECT_EQ(store().read(keys::kScoresss), 100);
+}
+
+TEST_F(PassengerCarTest, AnEmptyCarDeliversNobodyAndAStaleNameIsNotPaid) {
+    store().write(keys::kLevelno, 1);
+    load_run(std::string(kPlayerCar) + "," + kRouteSpawner + "," + kTraffic);
+    t.seconds(1.1);
+    UIManager::charactorname = "Lurdin";  // left by an earlier ride
+    Object& waiting = *t.scene().find_with_tag("Waiting");
+    set_speed(5);
+    deliver_contact(waiting, car(), Hook::CollisionEnter);  // rolled in, never stopped
+    t.frames(1);
+    Object* dropoff = nullptr;
+    for (Object* part : waiting.parent()->children()) {
+        dropoff = part->name() == "Dropoff" ? part : dropoff;
+    }
+    ASSERT_NE(dropoff, nullptr);
+    set_speed(0);
+    deliver_contact(car(), *dropoff, Hook::TriggerStay);
+    t.seconds(2.5);
+    EXPECT_EQ(controller().deliveries(), 0);
+    EXPECT_FALSE(shown("CompleteDialog")) << "no level completed with no passenger";
+    EXPECT_EQ(t.scene().count_with_tag("Charactor"), 0u);
+    EXPECT_EQ(store().read(keys::kUnlock), 0);
+}
+
+TEST_F(PassengerCarTest, AWreckedRideIsFinal) {
+    store().write(keys::kLevelno, 1);
+    store().write(keys::kEarning, 40);
+    load_run(std::string(kPlayerCar) + "," + kRouteSpawner + "," + kTraffic);
+    Object& traffic = *named("TrafficCar0");
+    for (int knock = 0; knock < 5; ++knock) {
+        deliver_contact(car(), traffic, Hook::CollisionEnter);
+    }
+    EXPECT_EQ(health_fill(), 0) << "a fifth knock takes nothing below empty";
+    EXPECT_EQ(controller().health(), 0);
+    EXPECT_TRUE(shown("GameOverDialog"));
+    EXPECT_TRUE(shown("Knocks"));
+    EXPECT_FALSE(shown("Hit"));
+    EXPECT_TRUE(car().get<Rigidbody>()->is_kinematic()) << "the wreck stands where it is";
+
+    // Everything a ride can still meet: a pick-up, a drop-off, the scheduled completion.
+    t.seconds(1.1);
+    Object& waiting = *t.scene().find_with_tag("Waiting");
+    deliver_contact(waiting, car(), Hook::TriggerStay);
+    deliver_contact(waiting, car(), Hook::CollisionEnter);
+    t.frames(1);
+    EXPECT_EQ(controller().aboard(), "");
+    controller().take_aboard("Vorrik");
+    for (Object* part : waiting.parent()->children()) {
+        if (part->name() == "Dropoff") {
+            deliver_contact(car(), *part, Hook::TriggerStay);
+        }
+    }
+    controller().Lcomplete();
+    hud().CompletedDia();
+    t.frames(1);
+    EXPECT_EQ(controller().deliveries(), 0);
+    EXPECT_FALSE(shown("CompleteDialog"));
+    EXPECT_EQ(store().read(keys::kEarning), 40);
+    EXPECT_EQ(store().read(keys::kUnlock), 0);
+    hud().PassengerHit();
+    EXPECT_TRUE(shown("Knocks")) << "the first reason stands";
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ void PassengerWorld::load_run(const std::string& extra_objects) {
           "Loading": {"ref": "canvas/Loading"},
           "GameOver": {"ref": "canvas/GameOver"},
           "GameOverDialog": {"ref": "canvas/GameOverDialog"},
+          "KnocksReason": {"ref": "canvas/GameOverDialog/Knocks"},
+          "HitReason": {"ref": "canvas/GameOverDialog/Hit"},
           "ScoreAnimation": {"ref": "canvas/ScoreAnimation"},
           "Charactor1": {"template": "dropped1"},
           "Charactor2": {"template": "dropped2"},
@@ -89,7 +91,8 @@ void PassengerWorld::load_run(const std::string& extra_objects) {
         {"name": "PauseDialog", "active": false},
         {"name": "Loading", "active": false},
         {"name": "GameOver", "active": false},
-        {"name": "GameOverDialog", "active": false},
+        {"name": "GameOverDialog", "active": false, "children": [
+          {"name": "Knocks"}, {"name": "Hit", "active": false}]},
         {"name": "ScoreAnimation", "active": false}]})";
     std::string scene = hud + (extra_objects.empty() ? "" : ",\n" + extra_objects) + "]}";
     t.load_inline(scene);

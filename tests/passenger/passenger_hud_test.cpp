@@ -132,6 +132,52 @@ TEST_F(PassengerHudTest, CompletionPaysTheScoreAndAppliesTheUnlockRule) {
     }
 }
 
+TEST_F(PassengerHudTest, TheFirstOutcomeOfARideIsFinal) {
+    using Outcome = UIManager::Outcome;
+    struct Case {
+        const char* first;
+        Outcome outcome;
+        const char* shown;
+    };
+    const Case cases[] = {{"timeout", Outcome::TimedOut, "GameOver"},
+                          {"knocks", Outcome::Wrecked, "GameOverDialog"},
+                          {"hit", Outcome::Wrecked, "GameOverDialog"},
+                          {"complete", Outcome::Completed, "CompleteDialog"}};
+    auto happen = [&](std::string_view what) {
+        if (what == "timeout") {
+            UIManager::leveltime = 0.4f;
+            UIManager::timercheck = true;
+            t.frames(1);
+        } else if (what == "knocks") {
+            hud().GameOverDialogss();
+        } else if (what == "hit") {
+            hud().PassengerHit();
+        } else {
+            hud().CompletedDia();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        load_run("");
+        store().write(keys::kLevelno, 3);
+        store().write(keys::kScoresss, 50);
+        hud().scoreanimationOn();
+        happen(c.first);
+        EXPECT_EQ(hud().outcome(), c.outcome);
+        EXPECT_FALSE(shown("ScoreAnimation")) << "no +50 over a result";
+        for (const char* then : {"timeout", "knocks", "hit", "complete"}) {
+            happen(then);
+        }
+        EXPECT_EQ(hud().outcome(), c.outcome);
+        for (const char* dialog : {"GameOver", "GameOverDialog", "CompleteDialog"}) {
+            EXPECT_EQ(shown(dialog), std::string_view(dialog) == c.shown) << dialog;
+        }
+        bool completed = c.outcome == Outcome::Completed;
+        EXPECT_EQ(store().read(keys::kEarning), completed ? 50 : 0) << "paid once, or never";
+        EXPECT_EQ(store().read(keys::kUnlock), completed ? 4 : 0);
+    }
+}
+
 TEST_F(PassengerHudTest, NextWrapsAfterTwelveAndReloadsTheRun) {
     t.write_scene("GamePlayss", R"({"format": 1, "objects": [{"name": "Reloaded"}]})");
     const std::pair<int, int> cases[] = {{12, 1}, {11, 12}, {1, 2}, {13, 1}, {0, 1}, {-3, -2}};

@@ -1,8 +1,11 @@
 // The waiting passenger: called by a car stopped in its zone (1.0 km/h counts, 1.01 does
-// not), the countdown held at 100 s while the car waits, the walk, and boarding, which
-// reveals the drop-off and shows the damage dialog for a hit at 10 km/h or more.
+// not), the countdown held at 100 s while the car waits, the walk, and boarding, only into a
+// car that stopped in the zone, which reveals the drop-off; a touch at 10 km/h or more (the
+// car's speed before the passenger stopped it) is a hit that ends the ride.
 #include "passenger/waiting_passenger.h"
+#include "engine/physics/physics.h"
 #include "passenger/fixture_scenes.h"
+#include "passenger/passenger_car.h"
 #include "passenger/passenger_fixture.h"
 
 namespace curbside::test {
@@ -19,15 +22,19 @@ class WaitingPassengerTest : public PassengerWorld {
     Charactorcon& waiting() { return *passenger().get<Charactorcon>(); }
 };
 
-TEST_F(WaitingPassengerTest, TheDropOffIsHiddenOneSecondAfterStartUntilBoarding) {
-    EXPECT_FALSE(shown("Dropoff"));
+TEST_F(WaitingPassengerTest, TheDropOffIsHiddenFromTheStartUntilBoarding) {
+    load_run(std::string(kPlayerCar) + "," + kOneSegment);
+    EXPECT_FALSE(shown("Dropoff")) << "hidden from the first frame on";
     EXPECT_EQ(t.scene().find_with_tag("ParkingPos"), nullptr);
+    set_speed(0);
+    deliver_contact(passenger(), car(), Hook::TriggerStay);
     deliver_contact(passenger(), car(), Hook::CollisionEnter);
     t.frames(1);
     EXPECT_TRUE(shown("Dropoff"));
     EXPECT_FALSE(shown("Vorrik"));
     EXPECT_FALSE(shown("SpotPoint"));
     EXPECT_FALSE(shown("GameOverDialog"));
+    EXPECT_EQ(car().get<PlayerContoler>()->aboard(), "Vorrik");
 }
 
 TEST_F(WaitingPassengerTest, OnlyACarAtOrBelowOneKmhCallsThePassenger) {
@@ -77,17 +84,72 @@ TEST_F(WaitingPassengerTest, TheWalkStopsWhenTheCarLeavesAndResumesTowardsItsNew
     EXPECT_LT(distance(passenger().position(), car().position()), 1e-3f);
 }
 
-TEST_F(WaitingPassengerTest, ABoardingTouchAtTenKmhOrMoreShowsTheDamageDialog) {
-    const std::pair<float, bool> cases[] = {{9.99f, false}, {10.0f, true}, {-12.0f, true}};
-    for (auto [kmh, hit] : cases) {
+TEST_F(WaitingPassengerTest, ItBoardsOnlyACarThatStoppedInTheZoneAndATouchAtTenKmhIsAHit) {
+    enum class Before { Called, CalledAndLeft, NotCalled };
+    struct Case {
+        Before before;
+        float kmh;
+        bool boards, hit;
+    };
+    const Case cases[] = {
+        {Before::Called, 9.99f, true, false},    {Before::Called, 10.0f, false, true},
+        {Before::Called, -12.0f, false, true},   {Before::NotCalled, 5.0f, false, false},
+        {Before::NotCalled, 36.0f, false, true}, {Before::CalledAndLeft, 3.0f, false, false}};
+    for (const Case& c : cases) {
         SetUp();
-        set_speed(kmh);
+        UIManager::charactorname = "Lurdin";  // from an earlier ride
+        set_speed(0);
+        if (c.before != Before::NotCalled) {
+            deliver_contact(passenger(), car(), Hook::TriggerStay);
+        }
+        if (c.before == Before::CalledAndLeft) {
+            deliver_contact(passenger(), car(), Hook::TriggerExit);
+        }
+        set_speed(c.kmh);
         deliver_contact(passenger(), car(), Hook::CollisionEnter);
         t.frames(1);
-        EXPECT_EQ(shown("GameOverDialog"), hit) << kmh;
-        EXPECT_FALSE(shown("Vorrik")) << "it boards all the same";
-        EXPECT_TRUE(shown("Dropoff"));
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        EXPECT_EQ(shown("GameOverDialog"), c.hit);
+        EXPECT_EQ(shown("Hit"), c.hit) << "the dialog names the passenger hit";
+        EXPECT_EQ(car().get<Rigidbody>()->is_kinematic(), c.hit) << "a hit stops the car";
+        EXPECT_EQ(shown("Dropoff"), c.boards);
+        EXPECT_EQ(car().get<PlayerContoler>()->aboard(), c.boards ? "Vorrik" : "");
+        EXPECT_EQ(shown("Vorrik"), !c.boards && !c.hit) << "a passenger run over is gone";
     }
+}
+
+TEST_F(WaitingPassengerTest, ACarThatRolledUpAgainstThePassengerTakesItOnceItStands) {
+    set_speed(4);
+    deliver_contact(passenger(), car(), Hook::CollisionEnter);
+    t.frames(1);
+    EXPECT_TRUE(shown("Vorrik")) << "not stopped yet: nobody boards";
+    EXPECT_FALSE(UIManager::timercheck);
+    set_speed(0);
+    deliver_contact(passenger(), car(), Hook::TriggerStay);
+    t.frames(1);
+    EXPECT_FALSE(shown("Vorrik"));
+    EXPECT_EQ(car().get<PlayerContoler>()->aboard(), "Vorrik");
+    EXPECT_TRUE(UIManager::timercheck);
+}
+
+TEST_F(WaitingPassengerTest, TheSpeedThatCountsIsTheCarsBeforeThePassengerStoppedIt) {
+    set_speed(40);
+    t.frames(2);   // physics steps at speed, as the car closes in
+    set_speed(0);  // what the contact leaves of it
+    deliver_contact(passenger(), car(), Hook::CollisionEnter);
+    t.frames(1);
+    EXPECT_TRUE(shown("GameOverDialog"));
+    EXPECT_TRUE(shown("Hit"));
+    EXPECT_FALSE(shown("Knocks"));
+
+    SetUp();
+    set_speed(0);
+    t.seconds(0.25);  // stood still a while
+    deliver_contact(passenger(), car(), Hook::TriggerStay);
+    deliver_contact(passenger(), car(), Hook::CollisionEnter);
+    t.frames(1);
+    EXPECT_FALSE(shown("GameOverDialog")) << "a car that stood is no hit";
+    EXPECT_FALSE(shown("Vorrik"));
 }
 
 TEST_F(WaitingPassengerTest, TouchesOfAnythingButTheCarAreIgnored) {
