@@ -21,6 +21,7 @@ class PlayerContoler : public Component {
 
   protected:
     void on_start() override;
+    void on_update() override;
     void on_collision_enter(const Contact& contact) override;
     void on_trigger_stay(const Contact& contact) override;
 
@@ -32,7 +33,12 @@ class PlayerContoler : public Component {
     Image* imagebar = nullptr;
     float barint = 1.0f;
     int counter = 0;
+    float start_height = 0;
+    bool fallen = false;
 };
+
+// A car this far below its start has left the world.
+constexpr float kFallDrop = 15.0f;
 
 // Each traffic contact takes this much of the car's health.
 constexpr float kTrafficDamage = 0.25f;
