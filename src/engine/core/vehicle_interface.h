@@ -54,6 +54,8 @@ struct CarSoundState {
     float skid_volume = 0;
     float wind_volume = 0;
     float brake_volume = 0;
+    // The reversing beep, while the car drives backwards.
+    float reverse_volume = 0;
     // One-shot sounds: set for the frame in which they happen.
     float gear_shift_volume = 0;
     float crash_volume = 0;

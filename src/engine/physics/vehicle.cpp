@@ -196,6 +196,9 @@ CarSoundState CarController::sound_state() const {
     s.skid_volume = skidVolumeMax * (running ? skid_ : 0);
     s.wind_volume = windVolumeMax * clamp01(kmh / std::max(topSpeedKmh, 1.0f));
     s.brake_volume = brakeVolumeMax * (running && kmh > 3 ? braking_ : 0);
+    // The beep follows the engine's loudest, so a car switched silent stays silent.
+    bool reversing = running && gear_ < 0 && speed_kmh() < -0.5f;
+    s.reverse_volume = reversing ? engineSoundVolumeMax * 0.6f : 0;
     unsigned long long frame = engine().clock().frame_count();
     s.gear_shift_volume = gear_shift_frame_ == frame ? gearShiftVolumeMax : 0;
     s.crash_volume = crash_frame_ == frame ? crashVolumeMax * crash_share_ : 0;

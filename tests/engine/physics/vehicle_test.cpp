@@ -291,6 +291,23 @@ TEST_F(VehicleTest, TheSoundFollowsTheLimitsAndTheDrive) {
         << "all nine limits at 0: silent";
 }
 
+// Driving backwards the car beeps, forward and braking it does not, and a car switched
+// silent stays silent in reverse too.
+TEST_F(VehicleTest, TheCarBeepsWhileItReverses) {
+    load();
+    EXPECT_EQ(car().sound_state().reverse_volume, 0) << "standing";
+    drive(1);
+    t.seconds(1);
+    EXPECT_EQ(car().sound_state().reverse_volume, 0) << "forward";
+    drive(-1);
+    t.frames(10);
+    EXPECT_EQ(car().sound_state().reverse_volume, 0) << "braking to a stop";
+    t.seconds(3);
+    EXPECT_GT(car().sound_state().reverse_volume, 0) << "reversing";
+    car().set_sound_limits({});
+    EXPECT_EQ(car().sound_state().reverse_volume, 0) << "silent car";
+}
+
 TEST_F(VehicleTest, TheSteeringSwitchesGiveTheThreeModes) {
     load();
     struct Case {
