@@ -89,6 +89,9 @@ comdialog = dialog("comdialog", "Parked!", "#7cf0b0", [
     marker("home_buttonpos", (0, -140)),
 ])
 faileddialog = dialog("faileddialog", "Level failed", "#ff8a80", [
+    # Empty for a hurdle; says "Off the course" when the car left the course.
+    {"id": "faileddialogReason", "name": "faileddialogReason", "position": [0, 130, 0],
+     "components": [rect(size=(520, 50)), text("", 30, "#ffe14d")]},
     button("fail_restart_button", hud, "restart", "Try again", (-420, -520), "#3a6ea5"),
     button("fail_home_button", hud, "mainMenu", "Main menu", (420, -520), "#6b7280"),
     marker("fail_restart_buttonpos", (0, 40)),
@@ -135,7 +138,8 @@ canvas = {
             "fail_restart_button": {"ref": "fail_restart_button"},
             "fail_home_button": {"ref": "fail_home_button"},
             "fail_restart_buttonpos": {"ref": "fail_restart_buttonpos"},
-            "fail_home_buttonpos": {"ref": "fail_home_buttonpos"}}}],
+            "fail_home_buttonpos": {"ref": "fail_home_buttonpos"},
+            "failReason": {"ref": "faileddialogReason"}}}],
     "children": controls + [
         {"id": "pauseButton", "name": "pauseButton", "position": [-60, -60, 0],
          "components": [rect((1, 1), (84, 84)), image([0.1, 0.13, 0.18, 0.8], "rounded"),

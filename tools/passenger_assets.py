@@ -582,7 +582,9 @@ def hud_canvas(race=False):
         dialog("GameOverDialog", "Car wrecked", [
             obj("Why", id="KnocksReason", position=(0, 70, 0), components=[rect((0.5, 0.5), (520, 44)), text("Too many knocks: the ride is over.", 26)]),
             obj("WhyHit", id="HitReason", active=False, position=(0, 70, 0), components=[
-                rect((0.5, 0.5), (520, 44)), text("You hit a passenger: the ride is over.", 26)])], [
+                rect((0.5, 0.5), (520, 44)), text("You hit a passenger: the ride is over.", 26)]),
+            obj("WhyOffRoad", id="OffRoadReason", active=False, position=(0, 70, 0), components=[
+                rect((0.5, 0.5), (520, 44)), text("You left the road: the ride is over.", 26)])], [
             button("GameOverDialog_Reply", "Try again", (0, -20), hud, ui, "Reply"),
             button("GameOverDialog_MainMenu", "Home", (0, -110), hud, ui, "MainMenu", color=(0.35, 0.38, 0.45)),
         ], (1, 0.4, 0.35)),
@@ -597,6 +599,7 @@ def hud_canvas(race=False):
         "Charactor3": tmpl("passenger/dropped/charactor3"), "Charactor4": tmpl("passenger/dropped/charactor4"),
         "ScoreAnimation": ref("ScoreAnimation"), "GameOverDialog": ref("GameOverDialog"),
         "KnocksReason": ref("KnocksReason"), "HitReason": ref("HitReason"),
+        "OffRoadReason": ref("OffRoadReason"),
     }
     return obj("DrivingCanvas", id=hud, tag="CanvasUI", components=[
         {"type": "Canvas", "fields": {"referenceResolution": [1280, 720, 0]}},
