@@ -272,7 +272,8 @@ def lane_point(i, j, d, along):
 
 def lane_objects():
     """Two nodes per lane of every street: one leaving a junction and one arriving at the
-    next. An arriving node leads on to every leaving node of its junction but the U-turn."""
+    next. An arriving node leads on to every leaving node of its junction but the U-turn.
+    Both kinds name their junction, which gives the right of way across it."""
     nodes = []
     for i, j in grid_points():
         for d in DIRS:
@@ -291,8 +292,11 @@ def lane_objects():
             rx, rz = right_of(d)
             pos = (LINES[i] - dx * JUNCTION + rx * LANE, 0.75, LINES[j] - dz * JUNCTION + rz * LANE)
             nexts = [f"out{i}{j}{e}" for e in DIRS if e != OPPOSITE[d] and neighbour(i, j, e)]
-        objects.append(obj(f"lane_{nid}", id=nid, position=pos,
-                           components=[{"type": "LaneNode", "fields": {"next": [ref(n) for n in nexts]}}]))
+        objects.append(obj(f"lane_{nid}", id=nid, position=pos, components=[{"type": "LaneNode", "fields": {
+            "next": [ref(n) for n in nexts], "junction": ref(f"junction{i}{j}")}}]))
+    for i, j in grid_points():
+        objects.append(obj(f"junction{i}{j}", id=f"junction{i}{j}", position=(LINES[i], 0, LINES[j]),
+                           components=[{"type": "Junction", "fields": {"clearance": 4.0}}]))
     return objects
 
 

@@ -9,6 +9,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/physics/vehicle.h"
+#include "passenger/passenger_hud.h"
 #include "passenger/traffic.h"
 #include "state/names.h"
 
@@ -62,14 +63,22 @@ std::optional<Edge> edge_at(const std::vector<Object*>& nodes, Vec3 point, Vec3 
 }  // namespace
 
 Object* PassengerAutopilot::current_goal() const {
+    // With a passenger aboard (the countdown runs) the drop-off comes first, whatever pick-up
+    // spot may still stand somewhere.
+    Object* dropoff = find_with_tag(names::tags::kParkingPos);
+    if (UIManager::timercheck && dropoff) {
+        return dropoff;
+    }
     if (Object* spot = find_named(names::objects::kSpotPoint)) {
         return spot;
     }
-    return find_with_tag(names::tags::kParkingPos);
+    return dropoff;
 }
 
 void PassengerAutopilot::plan(const Object& goal) {
+    give_up_junction();
     route_.clear();
+    nodes_.clear();
     next_ = 0;
     std::vector<Object*> nodes;
     for (Object* o : engine().scene().objects()) {
@@ -121,16 +130,69 @@ void PassengerAutopilot::plan(const Object& goal) {
             }
         }
     }
-    std::vector<Vec3> lane_points;
+    std::vector<Object*> lane_nodes;
     for (Object* n = end->from; n; n = came_from.count(n) ? came_from[n] : nullptr) {
-        lane_points.push_back(n->position());
+        lane_nodes.push_back(n);
         if (n == start->to) {
             break;
         }
     }
-    std::reverse(lane_points.begin(), lane_points.end());
-    route_ = lane_points;
+    std::reverse(lane_nodes.begin(), lane_nodes.end());
+    for (Object* n : lane_nodes) {
+        route_.push_back(n->position());
+        nodes_.emplace_back(n);
+    }
     route_.push_back(goal.position());
+}
+
+void PassengerAutopilot::on_disable() {
+    give_up_junction();
+}
+
+void PassengerAutopilot::give_up_junction() {
+    if (Object* j = held_.get()) {
+        if (auto* junction = j->get<Junction>()) {
+            junction->release(object());
+        }
+    }
+    held_ = ObjectRef{};
+}
+
+bool PassengerAutopilot::exit_has_room(const Object& exit) const {
+    Vec3 dir = flat(object().forward()).normalized();
+    if (auto* lane = exit.get<LaneNode>(); lane && !lane->next.empty() && lane->next[0]) {
+        dir = flat(lane->next[0]->position() - exit.position()).normalized();
+    }
+    for (Object* car : find_all_with_tag(names::tags::kTrafficCar)) {
+        Vec3 rel = flat(car->position() - exit.position());
+        float along = rel.dot(dir);
+        if (along > -3 && along < 9 && (rel - dir * along).length() < 3) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PassengerAutopilot::may_pass(size_t index) {
+    if (index + 1 >= nodes_.size()) {
+        return true;
+    }
+    Object* entry = nodes_[index].get();
+    Object* exit = nodes_[index + 1].get();
+    auto* lane = entry ? entry->get<LaneNode>() : nullptr;
+    Junction* junction = lane && exit ? lane->crossing(*exit) : nullptr;
+    if (!junction) {
+        return true;
+    }
+    if (held_.get() == &junction->object() && junction->granted(object())) {
+        return true;
+    }
+    if (!junction->request(object(), entry->position(), exit->position(), exit_has_room(*exit))) {
+        return false;
+    }
+    held_ = &junction->object();
+    held_exit_ = index + 1;
+    return true;
 }
 
 float PassengerAutopilot::traffic_gap(float direction) const {
@@ -166,7 +228,15 @@ void PassengerAutopilot::on_update() {
         plan(*goal);
     }
     Vec3 here = object().position();
-    while (next_ + 1 < route_.size() && distance(flat(here), flat(route_[next_])) < 5) {
+    // Out of the junction on the far side: its way is free for the traffic again.
+    if (held_ && held_exit_ < route_.size() && held_exit_ + 1 < route_.size()) {
+        Vec3 out = flat(route_[held_exit_ + 1] - route_[held_exit_]).normalized();
+        if (flat(here - route_[held_exit_]).dot(out) > 1) {
+            give_up_junction();
+        }
+    }
+    while (next_ + 1 < route_.size() && distance(flat(here), flat(route_[next_])) < 5 &&
+           may_pass(next_)) {
         ++next_;
     }
     Vec3 target = route_[next_];
@@ -195,6 +265,10 @@ void PassengerAutopilot::on_update() {
         wanted = std::min(cruiseKmh, std::max(0.0f, (left - 0.5f) * 3.0f));
     } else if (std::fabs(angle) > 25 || left < 12) {
         wanted = turnKmh;
+    }
+    // Nearing a junction it asks for its way, and without it stops on the node before it.
+    if (!final_leg && left < 25 && !may_pass(next_)) {
+        wanted = std::min(wanted, std::max(0.0f, (left - 1.0f) * 2.5f));
     }
     float gap = traffic_gap(1);
     if (gap < 9) {

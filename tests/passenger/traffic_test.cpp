@@ -69,9 +69,9 @@ TEST_F(TrafficTest, ACarQueuesBehindTheCarAheadAndBehindThePlayer) {
 }
 
 TEST_F(TrafficTest, ACarNeverDrivesIntoThePlayersCarAndStandsAfterAKnock) {
-    // The player's car stands beside the lane, in a junction the traffic car turns through.
+    // The player's car stands half across the lane: the traffic car waits short of it.
     load_run(std::string(kLanes) + "," + car_on("A", "n1", {0, 0, 20}) +
-             R"(, {"name": "Car", "tag": "Player", "position": [4.5, 0, 30]})");
+             R"(, {"name": "Car", "tag": "Player", "position": [2.5, 0, 30]})");
     t.seconds(4);
     EXPECT_LT(named("A")->position().z, 30 - 4) << "it waits short of the car";
     EXPECT_LT(driver("A").speed(), 0.6f);
@@ -86,12 +86,16 @@ TEST_F(TrafficTest, ACarNeverDrivesIntoThePlayersCarAndStandsAfterAKnock) {
     EXPECT_GT(driver("A").speed(), 0);
 }
 
-TEST_F(TrafficTest, ACarCrossingWellOffItsWayIsLeftToCross) {
-    // Waiting for a car 60 degrees off its heading, 8 m away, would deadlock a junction.
-    load_run(std::string(kLanes) + "," + car_on("A", "n1", {0, 0, 20}) +
-             R"(, {"name": "Car", "tag": "Player", "position": [6.5, 0, 23.5]})");
-    t.seconds(2);
-    EXPECT_GT(driver("A").speed(), 3);
+TEST_F(TrafficTest, ACarPassesThePlayersCarStandingBesideItsWay) {
+    // Beside the lane (a car waiting at the stop line of a crossing street, or one turned
+    // across its way further off): waiting for it would lock the junction for good.
+    for (Vec3 at : {Vec3{4.5f, 0, 30}, Vec3{6.5f, 0, 23.5f}}) {
+        load_run(std::string(kLanes) + "," + car_on("A", "n1", {0, 0, 20}) +
+                 R"(, {"name": "Car", "tag": "Player", "position": [)" + std::to_string(at.x) +
+                 ", 0, " + std::to_string(at.z) + "]}");
+        t.seconds(2);
+        EXPECT_GT(driver("A").speed(), 3) << at.x;
+    }
 }
 
 TEST_F(TrafficTest, EveryWayOutOfAJunctionIsTakenOverTime) {
