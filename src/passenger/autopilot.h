@@ -13,18 +13,25 @@
 
 namespace curbside {
 
+class CarController;
 class ComponentRegistry;
+class RaceDirector;
 
 class PassengerAutopilot : public Component {
   public:
     float cruiseKmh = 32;
     float turnKmh = 14;
+    // In a race it drives the track's centre line, between the rivals' lanes, flat out on the
+    // straights and at a speed it can hold through each bend.
+    float raceKmh = 150;
+    float raceGrip = 7.5f;  // m/s² of sideways pull it allows itself in a bend
 
   protected:
     void on_update() override;
     void on_disable() override;
 
   private:
+    void drive_race(CarController& car, const RaceDirector& race);
     Object* current_goal() const;
     void plan(const Object& goal);
     // Centre to centre, to the nearest traffic car in the lane ahead (1) or behind (-1).
@@ -45,6 +52,8 @@ class PassengerAutopilot : public Component {
     size_t held_exit_ = 0;          // ... out at this route point
     size_t next_ = 0;
     Vec3 start_;  // where the car stood when it planned the route
+    bool race_checked_ = false;
+    ObjectRef race_;  // the race it drives, if the scene is one
 };
 
 void register_passenger_autopilot(ComponentRegistry& registry);
