@@ -182,9 +182,12 @@ std::variant<GhostTrack, std::string> decode_ghost(const std::vector<uint8_t>& b
     track.poses.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         std::array<int64_t, kChannels> now{};
-        if (p == end || (*p >> kChannels) != 0) {
-            return "damaged ghost (at sample " + std::to_string(i) + " of " +
+        if (p == end) {
+            return "damaged ghost (ends at sample " + std::to_string(i) + " of " +
                    std::to_string(count) + ")";
+        }
+        if ((*p >> kChannels) != 0) {
+            return "damaged ghost (sample " + std::to_string(i) + ")";
         }
         uint8_t mask = *p++;
         for (int c = 0; c < kChannels; ++c) {
