@@ -648,6 +648,12 @@ std::variant<std::shared_ptr<const SceneDef>, std::string> SceneLibrary::scene(
         }
         return msg;
     }
+    // The registry names the scene files; each must lie inside the assets folder too.
+    auto contained = asset_path(impl_->assets_dir, "scenes/" + *canonical + ".json");
+    if (auto* refusal = std::get_if<std::string>(&contained)) {
+        return (impl_->assets_dir / "scenes" / "registry.json").string() + ": scene '" +
+               *canonical + "': " + *refusal;
+    }
     std::filesystem::path file = impl_->assets_dir / "scenes" / (*canonical + ".json");
     std::string text;
     if (!read_text_file(file, text)) {

@@ -196,6 +196,19 @@ TEST(ImagePathTest, AnImageNamingAFileOutsideTheAssetsIsRefusedWithAMessage) {
     EXPECT_EQ(t.scene().find_named("Ring")->get<Image>()->sprite, "ring");
 }
 
+TEST(ScenePathTest, ARegisteredSceneOutsideTheAssetsIsRefused) {
+    TestEngine t;
+    TempDir elsewhere;
+    elsewhere.write("stolen.json", R"({"format": 1, "objects": []})");
+    std::string up = std::filesystem::relative(elsewhere.path(), t.assets() / "scenes").string();
+    std::ofstream(t.assets() / "scenes" / "registry.json")
+        << R"({"format": 1, "scenes": [")" << up << R"(/stolen"]})";
+    auto error = t.engine().load_scene_now(up + "/stolen");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("registry.json: scene '" + up + "/stolen'"), std::string::npos) << *error;
+    EXPECT_NE(error->find("leads outside the assets folder"), std::string::npos) << *error;
+}
+
 TEST(TemplatePathTest, ATemplateLinkedFromOutsideTheAssetsIsRefused) {
     TestEngine t;
     TempDir elsewhere;
