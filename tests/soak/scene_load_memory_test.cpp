@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "ads/ad_manager.h"
@@ -65,6 +66,8 @@ TEST_F(SceneLoadMemoryTest, FiveThousandLoadsPeakWithinAMegabyteOfAHundred) {
     std::ofstream("/proc/self/clear_refs") << "5";
     load_until(5000);
     long peak = status_kb("VmHWM");
+    std::cout << "[ memory ] resident " << after_100 << " kB after 100 loads, peak " << peak
+              << " kB over 5000\n";
     EXPECT_LE(peak - after_100, 1024)
         << "resident " << after_100 << " kB after 100 loads, peak " << peak << " kB after 5000";
 }
