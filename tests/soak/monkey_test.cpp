@@ -82,7 +82,9 @@ class Monkey {
     }
 
     std::map<std::string, int> loads_by_screen;
-    std::vector<std::string> stopped_menus;  // menus that settled at time scale 0
+    // Menus that settled at time scale 0, with the scene before ("=load=>" when the monkey
+    // changed the scene, "->" when the game did).
+    std::vector<std::string> stopped_menus;
 
   private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
@@ -103,13 +105,14 @@ class Monkey {
         const std::string& scene = engine_.scene_name();
         ++loads_by_screen[scene];
         if (is_menu(scene) && engine_.clock().time_scale() == 0) {
-            stopped_menus.push_back(previous_ + " -> " + scene + " (event " +
-                                    std::to_string(event_) + ")");
+            stopped_menus.push_back(previous_ + (forced_ ? " =load=> " : " -> ") + scene +
+                                    " (event " + std::to_string(event_) + ")");
             if (kCheckMenuTimeScale) {
                 ADD_FAILURE() << scene << " settled at time scale 0 at event " << event_;
             }
         }
         previous_ = scene;
+        forced_ = false;
         sentinel_ = &engine_.scene().create_object("MonkeySentinel");
     }
 
@@ -159,6 +162,7 @@ class Monkey {
             }
             frame();
         } else if (roll < 85) {  // a scene change
+            forced_ = true;
             engine_.load_scene(
                 screens()[static_cast<size_t>(pick(static_cast<int>(screens().size())))]);
             frame();
@@ -188,6 +192,7 @@ class Monkey {
     std::mt19937 rng_;
     ObjectRef sentinel_;
     std::string previous_ = "start";
+    bool forced_ = false;  // the scene change was the monkey's, not a button's
     int event_ = 0;
     int highest_unlock_ = 0;
 };
@@ -210,12 +215,21 @@ TEST(MonkeyTest, RandomPlayOnEveryScreenKeepsTheProgressRules) {
                 EXPECT_GT(monkey.loads_by_screen[screen], 0) << "the monkey never saw " << screen;
             }
             if (!monkey.stopped_menus.empty()) {
+                // The ones the game itself led to come first: those are what a player meets.
+                std::stable_partition(
+                    monkey.stopped_menus.begin(), monkey.stopped_menus.end(),
+                    [](const std::string& s) { return s.find(" -> ") != std::string::npos; });
+                size_t by_game = static_cast<size_t>(std::count_if(
+                    monkey.stopped_menus.begin(), monkey.stopped_menus.end(),
+                    [](const std::string& s) { return s.find(" -> ") != std::string::npos; }));
                 std::string first;
                 for (size_t i = 0; i < std::min<size_t>(5, monkey.stopped_menus.size()); ++i) {
                     first += (first.empty() ? "" : ", ") + monkey.stopped_menus[i];
                 }
                 std::cout << "[ monkey ] " << monkey.stopped_menus.size()
-                          << " menus settled at time scale 0, the first: " << first << "\n";
+                          << " menus settled at time scale 0 (" << by_game
+                          << " reached through the game's own buttons), the first: " << first
+                          << "\n";
             }
         }
         EXPECT_EQ(store.last_error(), "");
