@@ -66,6 +66,14 @@ int run(const curbside::Options& options) {
 
     std::optional<std::string> script_text;
     if (options.script) {
+        // A folder opens as a stream on Linux and reads as nothing: it would run an empty
+        // session and report success.
+        std::error_code kind_error;
+        if (std::filesystem::is_directory(*options.script, kind_error)) {
+            std::cerr << "curbside: the script " << options.script->string()
+                      << " is a folder, not a file\n";
+            return kExitUsage;
+        }
         std::ifstream in(*options.script, std::ios::binary);
         if (!in) {
             std::cerr << "curbside: cannot read the script " << options.script->string() << "\n";
