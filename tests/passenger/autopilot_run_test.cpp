@@ -14,6 +14,7 @@
 #include "game_registry.h"
 #include "passenger/autopilot.h"
 #include "passenger/passenger_car.h"
+#include "passenger/traffic.h"
 #include "platform/headless/headless_app.h"
 #include "state/keys.h"
 #include "state/names.h"
@@ -48,35 +49,12 @@ struct Ride {
 };
 
 // The ground outline of a car: its box collider's footprint, turned as the car is.
-struct Footprint {
-    Vec3 centre, along, side;  // half-length and half-width vectors
-};
-
 Footprint footprint(const Object& car) {
     Vec3 size{2, 1, 4.5f};
     if (auto* box = car.get<BoxCollider>()) {
         size = box->size;
     }
-    Vec3 f = car.forward();
-    Vec3 along = Vec3{f.x, 0, f.z}.normalized();
-    Vec3 side{along.z, 0, -along.x};
-    Vec3 c = car.position();
-    return {{c.x, 0, c.z}, along * (size.z / 2), side * (size.x / 2)};
-}
-
-// Separating axes on the ground: two outlines overlap unless one of their four edge
-// directions keeps them apart.
-bool overlap(const Footprint& a, const Footprint& b) {
-    Vec3 d = b.centre - a.centre;
-    for (Vec3 axis : {a.along, a.side, b.along, b.side}) {
-        Vec3 n = axis.normalized();
-        float ra = std::abs(a.along.dot(n)) + std::abs(a.side.dot(n));
-        float rb = std::abs(b.along.dot(n)) + std::abs(b.side.dot(n));
-        if (std::abs(d.dot(n)) > ra + rb) {
-            return false;
-        }
-    }
-    return true;
+    return Footprint::at(car.position(), car.forward(), size);
 }
 
 int overlapping_pairs(SceneGraph& scene) {
