@@ -232,7 +232,7 @@ void ChaseCamera::on_update() {
             Vec3 between = also->position() - focus;
             between.y = 0;
             focus = focus + between * 0.5f;
-            up = std::clamp((between.length() * 0.5f + 5.0f + longer) / 0.55f, topHeight, 80.0f);
+            up = std::clamp((between.length() * 0.5f + 8.0f + longer) / 0.55f, topHeight, 80.0f);
         }
         wanted = focus + Vec3::up() * up;
         facing = Quat::look_rotation(-Vec3::up(), forward);

@@ -136,7 +136,7 @@ const vec2 corners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.
 out vec2 v_ndc;
 void main() {
     v_ndc = corners[gl_VertexID];
-    gl_Position = vec4(v_ndc, 0.999, 1.0);
+    gl_Position = vec4(v_ndc, 1.0, 1.0);  // on the far plane: behind all that is drawn
 }
 )";
 
@@ -658,11 +658,6 @@ void GlRenderer::draw_scene(int width, int height) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 
-    // The sky first, behind everything.
-    glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    draw_sky(Mat4::rotation(facing), fov, aspect, sky);
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -705,6 +700,11 @@ void GlRenderer::draw_scene(int width, int height) {
     for (size_t k = 0; k < kMeshKinds; ++k) {
         draw_instances(static_cast<MeshKind>(k), opaque[k]);
     }
+    // The sky after the opaque surfaces, only where none is: the ground and the buildings
+    // cover most of the picture, and each pixel is shaded once.
+    glDepthMask(GL_FALSE);
+    draw_sky(Mat4::rotation(facing), fov, aspect, sky);
+    p.use();
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
     glDepthMask(GL_FALSE);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "engine/app/app.h"
@@ -55,6 +56,18 @@ std::string read_first_line(const char* file) {
     std::string line;
     std::getline(in, line);
     return line;
+}
+
+// Whether the current GL context draws on the CPU (Mesa's llvmpipe or softpipe, SwiftShader).
+bool software_rasteriser() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software"}) {
+        if (renderer.find(soft) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -189,8 +202,14 @@ std::optional<std::string> WindowedGame::Impl::open() {
             options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
-        if (context_ || samples == 0) {
+        if (samples == 0 || (context_ && !software_rasteriser())) {
             break;
+        }
+        // A software rasteriser offers the samples but pays for each of them: it would
+        // draw the frame at half the speed, so it draws without.
+        if (context_) {
+            SDL_GL_DeleteContext(context_);
+            context_ = nullptr;
         }
         SDL_DestroyWindow(window_);
         window_ = nullptr;
