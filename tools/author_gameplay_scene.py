@@ -151,6 +151,11 @@ canvas = {
          "components": [rect((1, 1), (84, 84)), image([0.1, 0.13, 0.18, 0.8], "rounded"),
                         {"type": "Button", "fields": {"onClick": [bind(hud, "UIManage", "pause")]}}],
          "children": [{"name": "pauseButtonBars", "components": [rect(size=(60, 60)), text("II", 40, bold=True)]}]},
+        # The top view, as the C key gives it.
+        {"id": "viewButton", "name": "viewButton", "position": [-160, -60, 0],
+         "components": [rect((1, 1), (96, 84)), image([0.1, 0.13, 0.18, 0.8], "rounded"),
+                        {"type": "Button", "fields": {"onClick": [bind("MainCamera", "ChaseCamera", "ToggleView")]}}],
+         "children": [{"name": "viewButtonLabel", "components": [rect(size=(90, 60)), text("VIEW", 26, bold=True)]}]},
         {"name": "LevelNumber", "position": [120, -48, 0],
          "components": [rect((0, 1), (220, 60)), image([0.1, 0.13, 0.18, 0.7], "rounded", False),
                         text("Level", 32, bold=True), {"type": "LevelNumberLabel"}]},
@@ -171,15 +176,20 @@ scene = {"format": 1, "objects": [
         # Records the player's drive and drives the course's best one as a ghost.
         {"type": "GhostRun", "fields": {"timeText": {"ref": "comdialogGhostTime"},
                                         "switchLabel": {"ref": "pausedialog_ghosts/Label"}}}]},
-    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 4, -8], "components": [
+    # A longer car than 4.5 m pulls the camera back and up by as much; the top view keeps
+    # the bay in the picture with the car.
+    {"id": "MainCamera", "name": "Main Camera", "tag": "MainCamera", "position": [0, 4, -8], "components": [
         {"type": "Camera", "fields": {"fieldOfView": 60}},
         {"type": "ChaseCamera", "fields": {"target": "Player", "distance": 7.5, "height": 3.4,
-                                            "topHeight": 24}}]},
+                                            "topHeight": 24, "fitLength": 4.5,
+                                            "topFocus": "LevelComplete"}}]},
     {"name": "GuidanceArrow", "components": [{"type": "GuidanceArrow"}], "children": [
         {"name": "ArrowShaft", "position": [0, 0, -0.45], "scale": [0.34, 0.12, 0.9],
-         "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "color": "#ffd23f", "castShadows": False}}]},
+         "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "color": "#ffe03a", "castShadows": False,
+                                                           "emissive": True}}]},
         {"name": "ArrowHead", "position": [0, 0, 0.3], "rotation": [90, 0, 0], "scale": [0.8, 0.7, 0.14],
-         "components": [{"type": "MeshRenderer", "fields": {"mesh": "cone", "color": "#ffd23f", "castShadows": False}}]}]},
+         "components": [{"type": "MeshRenderer", "fields": {"mesh": "cone", "color": "#ffe03a", "castShadows": False,
+                                                            "emissive": True}}]}]},
     {"id": "Autopilot", "name": "Autopilot", "components": [{"type": "Autopilot"}]},
     {"name": "ParkingKeys", "components": [{"type": "ParkingKeys", "fields": {"hud": {"ref": hud}}}]},
     {"name": "ScreenCap", "components": [{"type": "ScreenCap"}]},

@@ -23,7 +23,7 @@ SKIES = {
 SUNS = {
     "day": {"color": "#fff6e8", "intensity": 1.0, "ambient": "#6b7380"},
     "dusk": {"color": "#ffc48a", "intensity": 0.75, "ambient": "#4a4a5c"},
-    "night": {"color": "#9fb0d8", "intensity": 0.28, "ambient": "#1e2436"},
+    "night": {"color": "#9fb0d8", "intensity": 0.3, "ambient": "#283049"},
 }
 
 
@@ -41,6 +41,7 @@ class Layout:
     def __init__(self, number, sky="day", ground=(90, 90), ground_centre=(0, 20)):
         self.number = number
         self.sky = sky
+        self.ground, self.ground_centre = ground, ground_centre
         self.children = []
         self.points = []  # (x, z, reverse, gate)
         self.count = {}
@@ -252,6 +253,9 @@ class Layout:
 
     def finish(self, speed=8.0):
         self.fix_heights()
+        # Near to far after the course itself, so that the depth test spares shading what
+        # nearer surfaces hide: the land under it all comes last.
+        self.children.extend(surroundings(self))
         if self.sky:
             self.children.insert(0, {"name": "Sky", "components": [
                 {"type": "Sky", "fields": SKIES[self.sky]}]})
@@ -264,6 +268,199 @@ class Layout:
             "speed": speed}}]})
         root = {"name": "levelPrefabs%d" % (self.number - 1), "children": self.children}
         DOCS.write("templates/parking/levels/level%02d.json" % self.number, template(root))
+
+
+# --- the car park round a course ---------------------------------------------------------
+# The course's slab is the car park's asphalt; round it stand a kerb, lamp posts, a fence,
+# buildings and trees on open land that reaches past the far clip, so no edge shows. Every
+# piece stands out of the course's way and collides like all that is drawn; only the land is
+# ground: the kerb, the parked cars and everything beyond are hurdles like the course's own.
+
+LAND = {"day": "#6f9558", "dusk": "#5b6b45", "night": "#1c2a1f"}
+BUILDINGS = ["#c9b79c", "#a9b4bf", "#d7cfc2", "#8e9aa6", "#b9a48a", "#c7c2b8"]
+WINDOWS = {"day": ("#3d4f63", False), "dusk": ("#ffc978", True), "night": ("#ffd98a", True)}
+
+
+def solid(name, x, y, z, scale, color, yaw=0, shadows=False, ground=False, **extra):
+    o = {"name": name, **({"tag": "NotHurdle"} if ground else {}), "position": [r(x), r(y), r(z)], "scale": [r(v) for v in scale],
+         "components": [{"type": "MeshRenderer", "fields": dict({"mesh": extra.pop("kind", "box"), "color": color,
+                                                                 "castShadows": shadows}, **extra)},
+                        {"type": "BoxCollider"}]}
+    if yaw:
+        o["rotation"] = [0, r(yaw), 0]
+    return o
+
+
+def paint(name, x, z, scale, color, yaw=0, y=0.006):
+    o = {"name": name, "tag": "NotHurdle", "position": [r(x), y, r(z)], "scale": [r(v) for v in scale],
+         "components": [{"type": "MeshRenderer", "fields": {"mesh": "plane", "color": color, "decal": True,
+                                                           "castShadows": False}}]}
+    if yaw:
+        o["rotation"] = [0, r(yaw), 0]
+    return o
+
+
+def surroundings(L):
+    sky = L.sky or "day"
+    (gw, gd), (gx, gz) = L.ground, L.ground_centre
+    x0, x1, z0, z1 = gx - gw / 2, gx + gw / 2, gz - gd / 2, gz + gd / 2
+    out = []
+    land = solid("Land", gx, -0.52, gz, (1400, 1, 1400), LAND[sky], ground=True)
+    route = [(p[0], p[1]) for p in L.points] + [(0, 0)]
+
+    def clear_of_route(x, z, room):
+        return all(math.hypot(x - px, z - pz) > room for (px, pz) in route)
+
+    # Painted bays along the slab's edges, away from the course.
+    n = 0
+    for (ex, ez, yaw, length) in ((x0 + 2.6, gz, 90, gd), (x1 - 2.6, gz, 90, gd), (gx, z1 - 2.6, 0, gw)):
+        along_x = yaw == 0
+        k = -length / 2 + 3
+        while k < length / 2 - 3:
+            x, z = (ex + k, ez) if along_x else (ex, ez + k)
+            if clear_of_route(x, z, 9):
+                out.append(paint("BayLine%d" % n, x, z, (0.12, 1, 4.6), "#e9e9e4", yaw=90 - yaw if along_x else 90))
+                n += 1
+            k += 2.7
+    # Rows of bays across the open asphalt, some taken by parked cars.
+    parked = 0
+    row = 0
+    for rz in frange(z0 + 10, z1 - 10, 22):
+        for sign in (-1, 1):
+            cz = rz + sign * 2.5
+            k = 0
+            for lx in frange(x0 + 8, x1 - 8, 2.7):
+                if clear_of_route(lx, cz, 8) and clear_of_route(lx + 2.7, cz, 8):
+                    out.append(paint("BayLine%d" % n, lx, cz, (0.12, 1, 4.8), "#e9e9e4"))
+                    n += 1
+                    if pick_car(L.number, row, k) and clear_of_route(lx + 1.35, cz, 9):
+                        out.extend(parked_car("Parked%d" % parked, lx + 1.35, cz + sign * 0.1,
+                                              0 if sign > 0 else 180, CAR_COLOURS[parked % len(CAR_COLOURS)]))
+                        parked += 1
+                k += 1
+            row += 1
+    # A kerb round the slab.
+    for (cx, cz, sx, sz) in ((gx, z0 - 0.15, gw + 0.6, 0.3), (gx, z1 + 0.15, gw + 0.6, 0.3),
+                             (x0 - 0.15, gz, 0.3, gd), (x1 + 0.15, gz, 0.3, gd)):
+        out.append(solid("EdgeKerb%d" % len(out), cx, 0.06, cz, (sx, 0.12, sz), "#bdbdb5", shadows=False))
+    # Lamp posts just off the slab, their heads over its edge.
+    lit = sky != "day"
+    m = 0
+    for (ax, az, bx, bz, yaw) in ((x0 - 0.8, z0, x0 - 0.8, z1, 90), (x1 + 0.8, z0, x1 + 0.8, z1, -90),
+                                  (x0, z1 + 0.8, x1, z1 + 0.8, 180), (x0, z0 - 0.8, x1, z0 - 0.8, 0)):
+        span = math.hypot(bx - ax, bz - az)
+        count = int(span // 22)
+        for i in range(count):
+            t = (i + 0.5) / count
+            x, z = ax + (bx - ax) * t, az + (bz - az) * t
+            hx, hz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+            out.append(solid("LampPost%d" % m, x, 2.6, z, (0.2, 5.2, 0.2), "#5b6169", kind="cylinder"))
+            out.append(solid("LampArm%d" % m, x + hx * 0.6, 5.15, z + hz * 0.6, (0.1, 0.1, 1.3), "#5b6169", yaw=yaw))
+            out.append(solid("LampHead%d" % m, x + hx * 1.2, 5.05, z + hz * 1.2, (0.4, 0.14, 0.7),
+                             "#fff3c8" if lit else "#e9ecef", yaw=yaw, shadows=False, emissive=lit))
+            m += 1
+    # A fence round it all, 3 m out, with posts every 9 m.
+    f0, f1, h0, h1 = x0 - 3, x1 + 3, z0 - 3, z1 + 3
+    for (cx, cz, sx, sz) in ((gx, h0, f1 - f0, 0.06), (gx, h1, f1 - f0, 0.06),
+                             (f0, gz, 0.06, h1 - h0), (f1, gz, 0.06, h1 - h0)):
+        out.append(solid("Fence%d" % len(out), cx, 0.9, cz, (sx, 1.8, sz), "#3f6b4f"))
+        out.append(solid("FenceRail%d" % len(out), cx, 1.85, cz, (sx + 0.1 if sz < 1 else 0.12, 0.1, sz + 0.1 if sx < 1 else 0.12),
+                         "#dfe3e6", shadows=False))
+    p = 0
+    for x in frange(f0, f1, 9):
+        for z in (h0, h1):
+            out.append(solid("FencePost%d" % p, x, 1.0, z, (0.14, 2.0, 0.14), "#dfe3e6", shadows=False))
+            p += 1
+    for z in frange(h0 + 9, h1 - 3, 9):
+        for x in (f0, f1):
+            out.append(solid("FencePost%d" % p, x, 1.0, z, (0.14, 2.0, 0.14), "#dfe3e6", shadows=False))
+            p += 1
+    # Buildings beyond the fence on three sides, windows facing the car park; trees between.
+    glass, glow = WINDOWS[sky]
+    b = 0
+    rng = L.number * 7919
+    def pick(k):
+        return ((rng * (k + 3) * 2654435761) >> 7) % 1000 / 1000.0
+    for side in range(3):
+        span = gw if side == 2 else gd
+        x = -span / 2 + 4
+        while x < span / 2 - 6:
+            width = 9 + pick(b) * 10
+            height = 7 + pick(b + 50) * 16
+            depth = 10
+            c = x + width / 2
+            if side == 2:
+                bx, bz, facing = gx + c, h1 + 8 + depth / 2, (0, -1)
+            else:
+                sgn = -1 if side == 0 else 1
+                bx, bz, facing = (f0 - 8 - depth / 2 if sgn < 0 else f1 + 8 + depth / 2), gz + c, (-sgn, 0)
+            sx, sz = (width, depth) if side == 2 else (depth, width)
+            out.append(solid("Building%d" % b, bx, height / 2, bz, (sx, height, sz), BUILDINGS[b % len(BUILDINGS)]))
+            out.append(solid("Roof%d" % b, bx, height + 0.15, bz, (sx + 0.3, 0.3, sz + 0.3), "#6b6f75", shadows=False))
+            floors = int((height - 2) // 3.2)
+            for f in range(floors):
+                wy = 2.4 + f * 3.2
+                fx, fz = bx + facing[0] * (depth / 2 + 0.03), bz + facing[1] * (depth / 2 + 0.03)
+                wscale = (width - 1.6, 1.3, 0.06) if side == 2 else (0.06, 1.3, width - 1.6)
+                out.append(solid("Windows%d_%d" % (b, f), fx, wy, fz, wscale, glass,
+                                 shadows=False, **({"emissive": True} if glow and (f + b) % 3 else {})))
+            b += 1
+            x += width + 3 + pick(b + 90) * 5
+    t = 0
+    for k in range(18):
+        side = k % 4
+        a = pick(k + 200)
+        if side == 0:
+            tx, tz = f0 - 4, h0 + a * (h1 - h0)
+        elif side == 1:
+            tx, tz = f1 + 4, h0 + a * (h1 - h0)
+        elif side == 2:
+            tx, tz = f0 + a * (f1 - f0), h1 + 4
+        else:
+            tx, tz = f0 + a * (f1 - f0), h0 - 5
+        height = 3 + pick(k + 300) * 2.5
+        out.append(solid("Trunk%d" % t, tx, 0.8, tz, (0.35, 1.6, 0.35), "#6b4a2f", kind="cylinder"))
+        out.append(solid("Crown%d" % t, tx, 1.4 + height / 2, tz, (2.6, height, 2.6),
+                         "#3f8a4a" if sky == "day" else "#2c5a35", kind="cone"))
+        t += 1
+    # A far skyline under the fog, so that the land meets the sky behind something.
+    for k in range(12):
+        a = math.radians(k * 30 + pick(k + 400) * 15)
+        dist = 170 + pick(k + 500) * 60
+        w = 30 + pick(k + 600) * 40
+        h = 18 + pick(k + 700) * 40
+        out.append(solid("Skyline%d" % k, gx + math.sin(a) * dist, h / 2, gz + math.cos(a) * dist, (w, h, w),
+                         "#9aa6b2" if sky == "day" else "#252b3a", yaw=math.degrees(a), shadows=False))
+    # Windows before the walls they stand on, walls before what stands behind them.
+    rank = {"Windows": 1, "Building": 2, "Roof": 2, "Skyline": 3}
+    out.sort(key=lambda o: next((v for (k, v) in rank.items() if o["name"].startswith(k)), 0))
+    return out + [land]
+
+
+CAR_COLOURS = ["#d93a3a", "#2f6db5", "#e8e4da", "#3f7a4a", "#f4c430", "#5b5f66", "#7a3fc2"]
+
+
+def pick_car(number, row, k):
+    return (number * 31 + row * 17 + k * 7) % 9 == 0
+
+
+def parked_car(name, x, z, yaw, color):
+    """A parked car of the car park: body, glass house and roof, every part solid."""
+    a = math.radians(yaw)
+    def at(dz):
+        return x + math.sin(a) * dz, z + math.cos(a) * dz
+    bx, bz = at(0)
+    gx, gz = at(-0.2)
+    return [solid(name + "Body", bx, 0.55, bz, (1.75, 0.7, 4.2), color, yaw=yaw, shadows=True),
+            solid(name + "Glass", gx, 1.12, gz, (1.55, 0.44, 2.1), "#24303c", yaw=yaw),
+            solid(name + "Roof", gx, 1.37, gz, (1.5, 0.06, 1.9), color, yaw=yaw, shadows=False)]
+
+
+def frange(a, b, step):
+    v = a
+    while v <= b + 1e-6:
+        yield v
+        v += step
 
 
 # --- the thirty courses, easiest first ---------------------------------------------------

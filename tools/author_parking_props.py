@@ -31,7 +31,7 @@ def box_collider(trigger=False, size=None, center=None):
 # The ground of a layout: 1 x 1 x 1 scaled to the course; its top is at y = 0.
 write("ground", {
     "name": "Ground", "tag": "NotHurdle", "position": [0, -0.5, 0], "scale": [80, 1, 80],
-    "components": [mesh("box", "#5d6b5e", castShadows=False), box_collider()]})
+    "components": [mesh("box", "#4a4f56", castShadows=False), box_collider()]})
 
 # Asphalt painted on the ground: looks only.
 write("asphalt", {

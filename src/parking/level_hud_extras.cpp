@@ -1,5 +1,6 @@
 #include "parking/level_hud_extras.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -26,14 +27,27 @@ void GuidanceArrow::on_update() {
         return;
     }
     Vec3 over = car->position() + Vec3{0, height, 0};
-    Vec3 to_goal = goal->position() - over;
+    Vec3 to_goal = goal->position() - car->position();
     to_goal.y = 0;
-    object().set_position(over);
-    if (to_goal.length() > 0.01f) {
-        // Nose down towards the goal, so that the chase camera sees the arrow's length.
-        Vec3 aim = to_goal.normalized() + Vec3{0, -kDip, 0};
-        object().set_rotation(Quat::look_rotation(aim.normalized()));
+    float far = to_goal.length();
+    // Near the bay the arrow leaves the car and stands over the bay, pointing straight
+    // down: the way to a goal under the car would spin with every centimetre it moves.
+    float settle = std::clamp((kSettleDistance - far) / kSettleSpan, 0.0f, 1.0f);
+    Object* bay = goal->parent() ? goal->parent() : goal;
+    Vec3 bay_forward = bay->forward();
+    bay_forward.y = 0;
+    bay_forward = bay_forward.length() > 1e-3f ? bay_forward.normalized() : Vec3::forward();
+    Vec3 above_bay = bay->position() + Vec3{0, height + kOverBay, 0};
+    Vec3 ahead = far > 0.01f ? to_goal * (1.0f / far) : bay_forward;
+    if (settle >= 1) {
+        object().set_position(above_bay);
+        object().set_rotation(Quat::look_rotation(Vec3{0, -1, 0}, bay_forward));
+        return;
     }
+    object().set_position(over + (above_bay - over) * settle);
+    // Nose down towards the goal, so that the chase camera sees the arrow's length.
+    Vec3 aim = ahead * (1 - settle) + Vec3{0, -kDip - settle * 3, 0};
+    object().set_rotation(Quat::look_rotation(aim.normalized(), Vec3::up()));
 }
 
 void register_level_hud_extras(ComponentRegistry& registry) {

@@ -14,11 +14,18 @@ class LevelNumberLabel : public Component {
     void on_start() override;
 };
 
-// Floats over the car and turns towards the level's completion object.
+// Floats over the car and turns towards the level's completion object; near it, stands
+// over the bay pointing down.
 class GuidanceArrow : public Component {
   public:
     static constexpr float kDip = 0.6f;  // how far the arrow points down, per unit ahead
-    float height = 2.9f;                 // above the car's origin
+    // Within this many metres of the goal the arrow moves over the bay, there over the
+    // last kSettleSpan.
+    static constexpr float kSettleDistance = 8.0f;
+    static constexpr float kSettleSpan = 3.0f;
+    // Over the bay it rides higher, clear of the marker that shows on arrival.
+    static constexpr float kOverBay = 1.4f;
+    float height = 2.9f;  // above the car's origin, and over the bay
 
   protected:
     void on_update() override;

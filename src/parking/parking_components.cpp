@@ -2,6 +2,7 @@
 
 #include "devtools/screen_cap.h"
 #include "parking/autopilot.h"
+#include "parking/car_lamps.h"
 #include "parking/ghost_run.h"
 #include "parking/hurdle_judge.h"
 #include "parking/level_hud_extras.h"
@@ -25,6 +26,7 @@ void register_parking_components(ComponentRegistry& registry) {
     register_ui_manage(registry);
     register_parking_keys(registry);
     register_level_hud_extras(registry);
+    register_car_lamps(registry);
     register_autopilot(registry);
     register_ghost_run(registry);
     register_up_down_barrier(registry);

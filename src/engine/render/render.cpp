@@ -223,11 +223,21 @@ void ChaseCamera::on_update() {
     Vec3 focus = car->position();
     Vec3 wanted;
     Quat facing;
+    float longer = std::max(car_length(*car) - fitLength, 0.0f);
     if (topView) {
-        wanted = focus + Vec3::up() * topHeight;
+        float up = topHeight;
+        if (Object* also = topFocus.empty() ? nullptr : find_with_tag(topFocus)) {
+            // Over the middle of the two, high enough that both stand well inside the
+            // picture's height (a 60 degree view holds 0.58 of the height each side).
+            Vec3 between = also->position() - focus;
+            between.y = 0;
+            focus = focus + between * 0.5f;
+            up = std::clamp((between.length() * 0.5f + 8.0f + longer) / 0.55f, topHeight, 80.0f);
+        }
+        wanted = focus + Vec3::up() * up;
         facing = Quat::look_rotation(-Vec3::up(), forward);
     } else {
-        wanted = focus - forward * distance + Vec3::up() * height;
+        wanted = focus - forward * (distance + longer) + Vec3::up() * (height + longer * 0.45f);
         facing = Quat::look_rotation(focus + Vec3::up() * lookHeight - wanted);
     }
     // Real time, so that the view also follows a toggle while the game is paused.
@@ -243,6 +253,32 @@ void ChaseCamera::on_update() {
     placed_ = true;
     object().set_position(at);
     object().set_rotation(facing);
+}
+
+float ChaseCamera::car_length(const Object& car) {
+    if (measured_ == &car) {
+        return measured_length_;
+    }
+    // From the car's drawn parts, along its own length.
+    float lo = 0, hi = 0;
+    Quat back = car.rotation().conjugate();
+    std::vector<const Object*> stack{&car};
+    while (!stack.empty()) {
+        const Object* o = stack.back();
+        stack.pop_back();
+        for (const Object* child : o->children()) {
+            stack.push_back(child);
+        }
+        if (o->get<MeshRenderer>()) {
+            float z = back.rotate(o->position() - car.position()).z;
+            float half = o->lossy_scale().z * 0.5f;
+            lo = std::min(lo, z - half);
+            hi = std::max(hi, z + half);
+        }
+    }
+    measured_ = &car;
+    measured_length_ = hi - lo;
+    return measured_length_;
 }
 
 // --- RenderWorld ----------------------------------------------------------------------------
@@ -311,7 +347,22 @@ Sky* RenderWorld::scene_sky() const {
 }
 
 const Light* RenderWorld::light() const {
-    return first_running(lights_);
+    for (const Light* l : lights_) {
+        if (!l->is_lamp() && l->active_and_enabled()) {
+            return l;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const Light*> RenderWorld::lamps(size_t most) const {
+    std::vector<const Light*> found;
+    for (const Light* l : lights_) {
+        if (found.size() < most && l->is_lamp() && l->active_and_enabled()) {
+            found.push_back(l);
+        }
+    }
+    return found;
 }
 
 const Camera* RenderWorld::camera() const {
@@ -349,7 +400,8 @@ void register_render_components(ComponentRegistry& registry) {
         .field("material", &MeshRenderer::material)
         .field("color", &MeshRenderer::initial_color)
         .field("castShadows", &MeshRenderer::castShadows)
-        .field("decal", &MeshRenderer::decal);
+        .field("decal", &MeshRenderer::decal)
+        .field("emissive", &MeshRenderer::emissive);
     registry.add<Sky>("Sky")
         .field("material", &Sky::material)
         .field("top", &Sky::top)
@@ -359,7 +411,9 @@ void register_render_components(ComponentRegistry& registry) {
         .field("color", &Light::color)
         .field("intensity", &Light::intensity)
         .field("ambient", &Light::ambient)
-        .field("shadows", &Light::shadows);
+        .field("shadows", &Light::shadows)
+        .field("range", &Light::range)
+        .field("spotAngle", &Light::spotAngle);
     registry.add<Camera>("Camera")
         .field("fieldOfView", &Camera::fieldOfView)
         .field("nearClip", &Camera::nearClip)
@@ -372,6 +426,8 @@ void register_render_components(ComponentRegistry& registry) {
         .field("topHeight", &ChaseCamera::topHeight)
         .field("followSpeed", &ChaseCamera::followSpeed)
         .field("topView", &ChaseCamera::topView)
+        .field("fitLength", &ChaseCamera::fitLength)
+        .field("topFocus", &ChaseCamera::topFocus)
         .operation("ToggleView", &ChaseCamera::ToggleView);
 }
 

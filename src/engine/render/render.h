@@ -52,6 +52,8 @@ class MeshRenderer : public Component {
     // Paint on a surface (parking lines, road markings): drawn over it without fighting it
     // for depth, and casting no shadow.
     bool decal = false;
+    // Glows: drawn at its colour whatever the light (lit lamps, headlights, the arrow).
+    bool emissive = false;
 
     MeshKind kind() const { return kind_; }
     // The colour of the renderer's material.
@@ -95,13 +97,19 @@ class Sky : public Component {
     void on_disable() override;
 };
 
-// The sun: a directional light shining along its object's forward direction.
+// The sun: a directional light shining along its object's forward direction. With a
+// range it is a lamp instead (a car's headlight): a cone of light from its object's place
+// along its forward, fading out at the range, which shows where the sun is weak.
 class Light : public Component {
   public:
     Color color = Color::white();
     float intensity = 1;
     Color ambient{0.42f, 0.45f, 0.50f, 1};
     bool shadows = true;
+    float range = 0;       // metres; 0 is the sun
+    float spotAngle = 50;  // the lamp's cone, degrees across
+
+    bool is_lamp() const { return range > 0; }
 
   protected:
     void on_enable() override;
@@ -131,6 +139,11 @@ class ChaseCamera : public Component {
     float topHeight = 22;
     float followSpeed = 6;  // how fast the camera catches up, per second
     bool topView = false;
+    // The length of car the distance and height are for: a longer car pulls the camera back
+    // and up by as much, so the road ahead of a long van stays in view.
+    float fitLength = 4.5f;
+    // An object (by tag) the top view keeps in the picture with the car, the bay.
+    std::string topFocus;
 
     void ToggleView();
 
@@ -138,7 +151,10 @@ class ChaseCamera : public Component {
     void on_update() override;
 
   private:
+    float car_length(const Object& car);
     bool placed_ = false;
+    const Object* measured_ = nullptr;
+    float measured_length_ = 0;
 };
 
 // Sets the scene's sky to a named sky, making a Sky object when the scene has none.
@@ -162,6 +178,8 @@ class RenderWorld : public EngineSystem {
     // The first active sky, light and camera (the defaults when the scene has none).
     SkyGradient sky() const;
     const Light* light() const;
+    // The active lamps (lights with a range), at most `most` of them.
+    std::vector<const Light*> lamps(size_t most) const;
     const Camera* camera() const;
     Sky* scene_sky() const;
 

@@ -55,7 +55,29 @@ uniform float u_shadows;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
+uniform int u_lamp_count;
+uniform vec3 u_lamp_position[4];
+uniform vec3 u_lamp_direction[4];
+uniform vec3 u_lamp_color[4];
+uniform vec2 u_lamp_cone[4];  // cosines of the bright core's and the edge's half angles
+uniform float u_lamp_range[4];
 out vec4 frag_color;
+
+vec3 lamps(vec3 n) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= u_lamp_count) {
+            break;
+        }
+        vec3 to = v_world - u_lamp_position[i];
+        float d = length(to);
+        vec3 l = to / max(d, 1e-3);
+        float cone = smoothstep(u_lamp_cone[i].y, u_lamp_cone[i].x, dot(l, u_lamp_direction[i]));
+        float fade = clamp(1.0 - d / u_lamp_range[i], 0.0, 1.0);
+        sum += u_lamp_color[i] * cone * fade * fade * max(dot(n, -l), 0.0);
+    }
+    return sum;
+}
 
 float lit_share() {
     vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
@@ -77,7 +99,19 @@ void main() {
     float diffuse = max(dot(n, -u_light_direction), 0.0);
     float light = diffuse > 0.0 ? lit_share() : 1.0;
     vec3 ambient = mix(u_ambient_bottom, u_ambient_top, n.y * 0.5 + 0.5);
-    vec3 color = v_color.rgb * (ambient + u_light_color * diffuse * light);
+    if (v_color.a > 1.5) {
+        // A glowing part: its own colour, only the fog over it.
+        float dg = length(v_world - u_eye);
+        float fg = clamp((dg - u_fog_range.x) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);
+        frag_color = vec4(mix(v_color.rgb, u_fog_color, fg * fg), 1.0);
+        return;
+    }
+    vec3 color = v_color.rgb * (ambient + u_light_color * diffuse * light + lamps(n));
+    // Bright light rolls off before white with the hue kept, so a lit yellow stays yellow.
+    float peak = max(color.r, max(color.g, color.b));
+    if (peak > 0.85) {
+        color *= (0.85 + 0.15 * (1.0 - exp((0.85 - peak) / 0.15))) / peak;
+    }
     float d = length(v_world - u_eye);
     float fog = clamp((d - u_fog_range.x) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);
     frag_color = vec4(mix(color, u_fog_color, fog * fog), v_color.a);
@@ -103,7 +137,7 @@ const vec2 corners[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.
 out vec2 v_ndc;
 void main() {
     v_ndc = corners[gl_VertexID];
-    gl_Position = vec4(v_ndc, 0.999, 1.0);
+    gl_Position = vec4(v_ndc, 1.0, 1.0);  // on the far plane: behind all that is drawn
 }
 )";
 
@@ -631,11 +665,6 @@ void GlRenderer::draw_scene(int width, int height) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 
-    // The sky first, behind everything.
-    glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    draw_sky(Mat4::rotation(facing), fov, aspect, sky);
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -656,6 +685,7 @@ void GlRenderer::draw_scene(int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
     p.set_int("u_shadow_map", 0);
+    set_lamps(p, light_color);
 
     // Opaque surfaces, then paint on them, then see-through ones, each in one instanced draw
     // per mesh kind (see-through ones one by one, far to near).
@@ -677,6 +707,11 @@ void GlRenderer::draw_scene(int width, int height) {
     for (size_t k = 0; k < kMeshKinds; ++k) {
         draw_instances(static_cast<MeshKind>(k), opaque[k]);
     }
+    // The sky after the opaque surfaces, only where none is: the ground and the buildings
+    // cover most of the picture, and each pixel is shaded once.
+    glDepthMask(GL_FALSE);
+    draw_sky(Mat4::rotation(facing), fov, aspect, sky);
+    p.use();
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
     glDepthMask(GL_FALSE);
@@ -698,6 +733,38 @@ void GlRenderer::draw_scene(int width, int height) {
     glBindVertexArray(0);
 }
 
+void GlRenderer::set_lamps(Program& p, Color sun) {
+    // Lamps show where the sun is weak: by day they would only wash out the road.
+    float daylight = 0.3f * sun.r + 0.55f * sun.g + 0.15f * sun.b;
+    float share = std::clamp(1.2f - daylight * 1.6f, 0.0f, 1.0f);
+    auto lamps = world_.lamps(4);
+    if (share <= 0) {
+        lamps.clear();
+    }
+    std::array<float, 12> position{}, direction{}, color{};
+    std::array<float, 8> cone{};
+    std::array<float, 4> range{};
+    for (size_t i = 0; i < lamps.size(); ++i) {
+        const Light& l = *lamps[i];
+        Vec3 at = l.object().position();
+        Vec3 way = l.object().forward();
+        Color c = scaled(l.color, l.intensity * share);
+        float half = deg_to_rad(l.spotAngle) / 2;
+        position[i * 3] = at.x, position[i * 3 + 1] = at.y, position[i * 3 + 2] = at.z;
+        direction[i * 3] = way.x, direction[i * 3 + 1] = way.y, direction[i * 3 + 2] = way.z;
+        color[i * 3] = c.r, color[i * 3 + 1] = c.g, color[i * 3 + 2] = c.b;
+        cone[i * 2] = std::cos(half * 0.6f);
+        cone[i * 2 + 1] = std::cos(half);
+        range[i] = l.range;
+    }
+    p.set_int("u_lamp_count", static_cast<int>(lamps.size()));
+    glUniform3fv(p.at("u_lamp_position"), 4, position.data());
+    glUniform3fv(p.at("u_lamp_direction"), 4, direction.data());
+    glUniform3fv(p.at("u_lamp_color"), 4, color.data());
+    glUniform2fv(p.at("u_lamp_cone"), 4, cone.data());
+    glUniform1fv(p.at("u_lamp_range"), 4, range.data());
+}
+
 GlRenderer::Instance GlRenderer::instance_of(const MeshRenderer& r) {
     const Object& o = r.object();
     Vec3 s = o.lossy_scale();
@@ -710,7 +777,8 @@ GlRenderer::Instance GlRenderer::instance_of(const MeshRenderer& r) {
     in.color[0] = c.r;
     in.color[1] = c.g;
     in.color[2] = c.b;
-    in.color[3] = c.a;
+    // An alpha above 1 marks a glowing part for the lit shader; glowing parts are opaque.
+    in.color[3] = r.emissive && c.a >= 0.999f ? 2.0f : c.a;
     return in;
 }
 

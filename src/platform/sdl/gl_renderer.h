@@ -51,6 +51,7 @@ class GlRenderer {
         float color[4];
     };
     static Instance instance_of(const MeshRenderer& r);
+    void set_lamps(Program& p, Color sun);
     void draw_instances(MeshKind kind, const std::vector<Instance>& instances);
     void draw_scene(int width, int height);
     void draw_shadows(const Mat4& light_view_projection);
