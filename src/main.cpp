@@ -1,6 +1,7 @@
 // The curbside executable: reads the command line, opens the progress store, registers the
 // components and runs the game, windowed or headless.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -23,6 +24,22 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr const char* kFirstScene = "splash";
 
+// An installed game keeps its assets in share/curbside/assets beside its bin/ folder, found
+// from the executable so that it runs from any folder; a game run from its build folder
+// finds none there and uses the source tree's.
+std::filesystem::path default_assets_dir() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed =
+            exe.parent_path().parent_path() / "share" / "curbside" / "assets";
+        if (std::filesystem::is_directory(installed / "scenes", ec)) {
+            return installed;
+        }
+    }
+    return CURBSIDE_DEFAULT_ASSETS_DIR;
+}
+
 int run(const curbside::Options& options) {
     using namespace curbside;
 
@@ -35,7 +52,7 @@ int run(const curbside::Options& options) {
     ProgressStore& store = *opening.store;
 
     EngineConfig config;
-    config.assets_dir = options.assets ? *options.assets : CURBSIDE_DEFAULT_ASSETS_DIR;
+    config.assets_dir = options.assets ? *options.assets : default_assets_dir();
     config.seed = options.seed;
     Engine engine(config);
     set_up_game(engine);
