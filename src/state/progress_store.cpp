@@ -194,6 +194,9 @@ void ProgressStore::write(std::string_view key, int32_t value) {
         std::erase(unsaved_, key);
         retry_unsaved();
     }
+    if (saved_) {
+        saved_();
+    }
 }
 
 void ProgressStore::save_failed(std::string_view key) {

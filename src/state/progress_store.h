@@ -47,6 +47,9 @@ class ProgressStore {
     const std::string& last_error() const { return last_error_; }
     // False when progress lives only in memory and ends with the session.
     bool keeps_progress() const { return persistent_; }
+    // Called after each write that reached the file: a browser copies the file to its own
+    // storage then.
+    void on_each_save(std::function<void()> saved) { saved_ = std::move(saved); }
 
   private:
     struct KeyHash {
@@ -66,6 +69,7 @@ class ProgressStore {
     std::unordered_map<std::string, int32_t, KeyHash, std::equal_to<>> values_;
     std::vector<std::string> unsaved_;
     std::string last_error_;
+    std::function<void()> saved_;
 };
 
 }  // namespace curbside

@@ -1,0 +1,33 @@
+# The browser build's programs: `curbside` is the page (curbside.html, .js, .wasm and .data,
+# the assets packed in), `curbside_node` the same game for node, which runs the scripted
+# sessions headless on the real file system.
+set(curbside_web_dir ${PROJECT_SOURCE_DIR}/src/platform/web)
+set(curbside_web_common
+  -fexceptions
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_RUNTIME_METHODS=ccall)
+
+target_link_libraries(curbside PRIVATE curbside_platform_web)
+set_target_properties(curbside PROPERTIES SUFFIX ".html"
+  COMPILE_DEFINITIONS "CURBSIDE_DEFAULT_ASSETS_DIR=\"/assets\""
+  LINK_DEPENDS "${curbside_web_dir}/shell.html;${curbside_web_dir}/page.js")
+target_link_options(curbside PRIVATE ${curbside_web_common}
+  -sENVIRONMENT=web
+  -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sFULL_ES3=1
+  # Sound starts on the first tap: SDL's audio resumes the page's audio context then.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\"]"
+  -lidbfs.js
+  --preload-file ${PROJECT_SOURCE_DIR}/assets@/assets
+  --shell-file ${curbside_web_dir}/shell.html
+  --pre-js ${curbside_web_dir}/page.js
+  # emscripten 3.1.6's HTML minifier breaks the page.
+  -sMINIFY_HTML=0)
+
+add_executable(curbside_node ${PROJECT_SOURCE_DIR}/src/main.cpp
+  ${PROJECT_SOURCE_DIR}/src/command_line.cpp)
+target_compile_definitions(curbside_node PRIVATE
+  CURBSIDE_DEFAULT_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
+target_link_libraries(curbside_node PRIVATE curbside_game curbside_platform_sdl
+  curbside_platform_headless curbside_platform_web)
+target_link_options(curbside_node PRIVATE ${curbside_web_common}
+  -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
