@@ -51,7 +51,7 @@ def run(game: str, script: pathlib.Path) -> str:
     if stderr_line and stderr_line not in err:
         problems.append(f"stderr lacks {stderr_line!r}")
     if problems and err.strip():
-        problems.append("stderr: " + err.strip().splitlines()[-1])
+        problems.append("stderr: " + err.strip().splitlines()[-1][:300])
     return "; ".join(problems)
 
 
