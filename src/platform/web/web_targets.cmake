@@ -14,8 +14,9 @@ set_target_properties(curbside PROPERTIES SUFFIX ".html"
   LINK_DEPENDS "${curbside_web_dir}/shell.html;${curbside_web_dir}/page.js;${curbside_web_dir}/library_functions.json")
 target_link_options(curbside PRIVATE ${curbside_web_common}
   -sENVIRONMENT=web
-  # Sound starts on the first tap: SDL's audio resumes the page's audio context then. The
-  # list is in a file, as its name begins with a $ that the shell would take.
+  # Sound starts on the first tap: SDL's audio resumes the page's audio context then, and
+  # feeds it through dynCall. The list is in a file, as its names begin with a $ that the
+  # shell would take.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${curbside_web_dir}/library_functions.json
   -lidbfs.js
   --preload-file ${PROJECT_SOURCE_DIR}/assets@/assets
@@ -41,3 +42,9 @@ enable_testing()
 add_test(NAME web_golden_scripts
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/web/golden_scripts.py
     $<TARGET_FILE:curbside_node>)
+add_test(NAME web_page_in_chromium
+  COMMAND node ${PROJECT_SOURCE_DIR}/tests/web/smoke.mjs $<TARGET_FILE_DIR:curbside>
+    ${CMAKE_BINARY_DIR}/smoke)
+set_tests_properties(web_page_in_chromium PROPERTIES
+  ENVIRONMENT "NODE_PATH=${CURBSIDE_WEB_DEPS}/npm/node_modules"
+  SKIP_RETURN_CODE 77 TIMEOUT 600)
