@@ -149,9 +149,12 @@ int run(const curbside::Options& options) {
             return {};
         }
         return [engine, game] {
-            // A page cannot close itself: the main menu's Quit button stays hidden.
-            if (Object* quit = engine->scene().find_named("mainmenue_Quit")) {
-                quit->set_active(false);
+            // A page cannot close itself: the main menu's Quit button, and the Yes of the
+            // question the back key asks there, stay hidden.
+            for (const char* name : {"mainmenue_Quit", "QuitDialog_QuitYes"}) {
+                if (Object* quit = engine->scene().find_named(name)) {
+                    quit->set_active(false);
+                }
             }
             if (std::optional<float> tilt = web::device_tilt()) {
                 engine->input().set_accelerometer_tilt(*tilt);

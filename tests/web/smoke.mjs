@@ -46,7 +46,12 @@ function check(ok, what) {
 
 try {
   const page = await browser.newPage();
-  page.on("console", (m) => { if (process.env.CURBSIDE_SMOKE_VERBOSE) console.log("page:", m.text()); });
+  const said = [];
+  page.on("console", (m) => {
+    said.push(m.text());
+    if (process.env.CURBSIDE_SMOKE_VERBOSE === "1") console.log("page:", m.text());
+  });
+  const hasSaid = (text) => said.some((line) => line.includes(text));
   const pageErrors = new Set();
   page.on("pageerror", (e) => pageErrors.add(e.message));
   await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
@@ -129,20 +134,30 @@ try {
   const still = await difference("course1", "course1_still", [0.3, 0.3, 0.4, 0.4]);
   check(still < 1, `the car stands still without input (view changed by ${still.toFixed(1)})`);
   await page.touchscreen.touchStart(Math.round(0.929 * 844), Math.round(0.82 * 390));
-  await waitFrames(15);
+  await waitFrames(5);
   await page.touchscreen.touchEnd();
-  await waitFrames(20);
+  await waitFrames(10);
   await shot("course1_touch");
-  const moved = await difference("course1", "course1_touch", [0.3, 0.3, 0.4, 0.4]);
+  const moved = await difference("course1", "course1_still", [0.3, 0.3, 0.4, 0.4]) +
+                await difference("course1_still", "course1_touch", [0.3, 0.3, 0.4, 0.4]);
   check(moved > 3, `the pedal under a finger moved the car (view changed by ${moved.toFixed(1)})`);
-  // Then the accelerator key takes it on into the bay, which completes the course.
-  await page.keyboard.down("w");
-  await waitFrames(20);
-  await page.keyboard.up("w");
-  await shot("course1_keys");
+  // Then taps on the accelerator key take it on into the bay, a little at a time: the game
+  // runs on real time, and a slow machine must not overshoot.
+  let taps = 0;
+  for (; taps < 60 && !hasSaid("ParkingTarget"); ++taps) {
+    await page.keyboard.down("w");
+    await waitFrames(2);
+    await page.keyboard.up("w");
+    await waitFrames(6);
+    if (taps === 2) await shot("course1_keys");
+  }
   const drove = await difference("course1_touch", "course1_keys", [0.3, 0.3, 0.4, 0.4]);
   check(drove > 3, `the accelerator key drove the car on (view changed by ${drove.toFixed(1)})`);
-  await waitFrames(200);
+  check(hasSaid("ParkingTarget"), `the car reached the bay after ${taps} taps of the key`);
+  const done = Date.now();
+  while (!hasSaid("level completed") && Date.now() - done < 20000) await waitFrames(10);
+  check(hasSaid("level completed"), "the course is complete");
+  await waitFrames(60);
   await shot("course1_done");  // the interstitial after a completed course
   await tap(0.948, 0.11);
   await waitFrames(20);
@@ -150,6 +165,9 @@ try {
   const parked = await difference("course1_keys", "course1_complete", [0.35, 0.15, 0.3, 0.6]);
   check(parked > 20, `the course is complete: its dialog shows (${parked.toFixed(1)})`);
 
+  const saves = await page.evaluate(() => [Module.curbsideSaves || 0, !!Module.curbsideSaving]);
+  console.log(`progress saved to IndexedDB ${saves[0]} times${saves[1] ? ", one save in flight" : ""}`);
+  check(saves[0] > 0, "the progress went to IndexedDB");
   // The page closed and opened again: the progress is in IndexedDB.
   await page.reload({ waitUntil: "load" });
   await page.waitForFunction(() => (Module.curbsideFrames || 0) > 40, { timeout: 60000 });

@@ -40,8 +40,11 @@ EM_JS(void, mount_storage, (const char* folder), {
 EM_JS(int, storage_ready, (), { return Module.curbsideStorageReady ? 1 : 0; });
 
 EM_JS(void, save_storage, (), {
+    Module.curbsideSaving = true;
     FS.syncfs(false, function(err) {
         if (err) console.warn("progress could not be saved to IndexedDB: " + err);
+        Module.curbsideSaving = false;
+        Module.curbsideSaves = (Module.curbsideSaves || 0) + 1;
         Module.ccall("curbside_storage_saved", null, [], []);
     });
 });
