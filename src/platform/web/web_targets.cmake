@@ -39,8 +39,9 @@ set_target_properties(curbside_node PROPERTIES LINK_DEPENDS ${curbside_web_dir}/
 # The web build's tests (./test runs them when this build is there): the scripted sessions
 # under node, and the page in a headless browser.
 enable_testing()
+# (Plain paths: a program target would be run through node, emscripten's test emulator.)
 add_test(NAME web_golden_scripts
-  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/web/golden_scripts.py
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/web/golden_scripts.py
     $<TARGET_FILE:curbside_node>)
 add_test(NAME web_page_in_chromium
   COMMAND node ${PROJECT_SOURCE_DIR}/tests/web/smoke.mjs $<TARGET_FILE_DIR:curbside>
