@@ -1,6 +1,7 @@
 // The curbside executable: reads the command line, opens the progress store, registers the
 // components and runs the game, windowed or headless.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -16,6 +17,10 @@
 #include "script/script_runner.h"
 #include "state/progress_store.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/browser_loop.h"
+#endif
+
 #ifndef CURBSIDE_DEFAULT_ASSETS_DIR
 #define CURBSIDE_DEFAULT_ASSETS_DIR "assets"
 #endif
@@ -24,6 +29,22 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr const char* kFirstScene = "splash";
+
+// An installed game keeps its assets in share/curbside/assets beside its bin/ folder, found
+// from the executable so that it runs from any folder; a game run from its build folder
+// finds none there and uses the source tree's.
+std::filesystem::path default_assets_dir() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed =
+            exe.parent_path().parent_path() / "share" / "curbside" / "assets";
+        if (std::filesystem::is_directory(installed / "scenes", ec)) {
+            return installed;
+        }
+    }
+    return CURBSIDE_DEFAULT_ASSETS_DIR;
+}
 
 int run(const curbside::Options& options) {
     using namespace curbside;
@@ -41,7 +62,7 @@ int run(const curbside::Options& options) {
     ProgressStore& store = *opening.store;
 
     EngineConfig config;
-    config.assets_dir = options.assets ? *options.assets : CURBSIDE_DEFAULT_ASSETS_DIR;
+    config.assets_dir = options.assets ? *options.assets : default_assets_dir();
     config.seed = options.seed;
     Engine engine(config);
     set_up_game(engine);
@@ -117,6 +138,55 @@ int run(const curbside::Options& options) {
     return run_script([&game] { game.run_frame(); });
 }
 
+#ifdef __EMSCRIPTEN__
+// In a browser page the store lives in IndexedDB and the page's frame loop runs the game, so
+// the store, the engine and the window live on the heap, past main's return.
+[[noreturn]] void run_in_browser(const curbside::Options& options) {
+    using namespace curbside;
+    web::run([options]() -> std::function<bool()> {
+        std::filesystem::path store_path =
+            options.store ? *options.store
+                          : std::filesystem::path(web::kStorageFolder) / "progress.db";
+        ProgressStore::Opening opening = ProgressStore::open(store_path);
+        if (!opening.notice.empty()) {
+            std::cerr << opening.notice << "\n";
+        }
+        ProgressStore* store = opening.store.release();
+        store->on_each_save(web::storage_written);
+
+        EngineConfig config;
+        config.assets_dir = options.assets ? *options.assets : default_assets_dir();
+        config.seed = options.seed;
+        auto* engine = new Engine(config);
+        set_up_game(*engine);
+        engine->provide<ProgressStore>(store);
+        engine->log().echo_to(stderr);
+        if (auto error = engine->load_scene_now(options.scene ? *options.scene : kFirstScene)) {
+            std::cerr << "curbside: cannot open the first scene: " << *error << "\n";
+            return {};
+        }
+        auto* game = new WindowedGame(*engine, WindowOptions{});
+        if (auto error = game->open()) {
+            std::cerr << "curbside: " << *error << "\n";
+            return {};
+        }
+        return [engine, game] {
+            // A page cannot close itself: the main menu's Quit button, and the Yes of the
+            // question the back key asks there, stay hidden.
+            for (const char* name : {"mainmenue_Quit", "QuitDialog_QuitYes"}) {
+                if (Object* quit = engine->scene().find_named(name)) {
+                    quit->set_active(false);
+                }
+            }
+            if (std::optional<float> tilt = web::device_tilt()) {
+                engine->input().set_accelerometer_tilt(*tilt);
+            }
+            return game->run_frame();
+        };
+    });
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,5 +200,10 @@ int main(int argc, char** argv) {
         std::cout << curbside::usage_text();
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    if (!parsed.options.headless) {
+        run_in_browser(parsed.options);
+    }
+#endif
     return run(parsed.options);
 }

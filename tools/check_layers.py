@@ -32,6 +32,7 @@ RANKS = {folder: rank for rank, folder in enumerate(ENGINE)}
 RANKS.update({
     "platform/headless": 20,
     "platform/sdl": 20,
+    "platform/web": 21,  # the browser backend builds on the SDL one
     "state": 30,
     "script": 31,
     "devtools": 32,
@@ -43,12 +44,13 @@ RANKS.update({
     "frontend": 34,
     "": 40,  # main.cpp and the registries that put the game together
 })
-BACKENDS = {"platform/headless", "platform/sdl"}
+BACKENDS = {"platform/headless", "platform/sdl", "platform/web"}
 
 # System headers that only some folders may include: (pattern, folders allowed).
 LIBRARIES = [
     (re.compile(r"<(SDL2?/|SDL[_.a-z]*\.h|GLES|EGL|GL/|KHR/)"), {"platform/sdl"}),
-    (re.compile(r"<stb_"), {"platform/sdl"}),
+    (re.compile(r"<stb_"), {"platform/sdl", "platform/web"}),
+    (re.compile(r"<emscripten"), {"platform/web"}),
     (re.compile(r"<(btBullet|BulletDynamics/|BulletCollision/|LinearMath/)"), {"engine/physics"}),
     (re.compile(r"<sqlite3\.h>"), {"engine/store"}),
     (re.compile(r"<nlohmann/"), {"engine/scene"}),

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/engine.h"
+#include "engine/core/number_text.h"
 #include "engine/ui/ui.h"
 #include "state/progress_store.h"
 
@@ -68,7 +69,7 @@ std::string ScriptRunner::format_number(double value) {
 
 std::optional<double> ScriptRunner::parse_number(std::string_view word) {
     double value = 0;
-    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    auto [ptr, ec] = decimal_from_chars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(value)) {
         return std::nullopt;
     }

@@ -225,6 +225,9 @@ void ProgressStore::write(std::string_view key, int32_t value) {
         std::erase(unsaved_, key);
         retry_unsaved();
     }
+    if (saved_) {
+        saved_();
+    }
 }
 
 std::string ProgressStore::take_notice() {

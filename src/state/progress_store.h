@@ -59,6 +59,9 @@ class ProgressStore {
     // What the player should be told next about their progress (the notice of the opening, a
     // save that failed), each once; empty when there is nothing new.
     std::string take_notice();
+    // Called after each write that reached the file: a browser copies the file to its own
+    // storage then.
+    void on_each_save(std::function<void()> saved) { saved_ = std::move(saved); }
 
   private:
     struct KeyHash {
@@ -81,6 +84,7 @@ class ProgressStore {
     std::vector<std::string> unsaved_;
     std::string last_error_;
     std::vector<std::string> notices_;
+    std::function<void()> saved_;
 };
 
 }  // namespace curbside

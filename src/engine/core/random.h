@@ -18,6 +18,9 @@ class Random {
     float range(float low, float high);
 
   private:
+    // A whole number in [0, count), count > 0, equally likely.
+    uint64_t below(uint64_t count);
+
     std::mt19937_64 engine_;
 };
 

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/number_text.h"
+
 namespace curbside {
 
 namespace {
@@ -248,7 +250,7 @@ void DataValue::write(std::string& out) const {
             break;
         case Kind::Number: {
             char buf[32];
-            auto res = std::to_chars(buf, buf + sizeof buf, number_);
+            auto res = decimal_to_chars(buf, buf + sizeof buf, number_);
             out.append(buf, res.ptr);
             break;
         }

@@ -338,12 +338,14 @@ void sync_folder(const fs::path& file) {
 
 // Returns 0 or an errno; an existing `to` is never replaced.
 int rename_no_replace(const fs::path& from, const fs::path& to) {
+#ifndef __EMSCRIPTEN__  // the browser's C library has no renameat2
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return errno;
     }
+#endif
     // Some file systems lack the flag; a check first is the best they allow.
     if (path_exists(to)) {
         return EEXIST;

@@ -2,7 +2,9 @@
 // a seed gives the same draws every run.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
+#include <vector>
 
 #include "engine/core/random.h"
 
@@ -42,6 +44,23 @@ TEST(RandomTest, TheSameSeedGivesTheSameDraws) {
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(a.range(0, 1000), b.range(0, 1000));
     }
+}
+
+// The game maps the engine's numbers itself, so these are the draws under every standard
+// library (the browser build's libc++ gives the same): a change here changes every scripted
+// session that uses random numbers.
+TEST(RandomTest, DrawsAreTheSameUnderEveryStandardLibrary) {
+    Random r(7);
+    std::vector<int> draws;
+    for (int i = 0; i < 8; ++i) {
+        draws.push_back(r.range(0, 10));
+    }
+    EXPECT_EQ(draws, (std::vector<int>{5, 0, 8, 6, 1, 8, 9, 8}));
+    EXPECT_FLOAT_EQ(r.range(0.0f, 1.0f), 0.324683666f);
+    Random wide(1);
+    EXPECT_EQ(wide.range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()),
+              1571695815)
+        << "the widest range neither overflows nor leaves it";
 }
 
 }  // namespace
