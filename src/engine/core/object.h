@@ -127,7 +127,8 @@ class Object {
     bool active_in_hierarchy_ = false;
     bool survives_loads_ = false;
     bool destroy_pending_ = false;
-    bool alive_ = false;  // true once the graph has registered the object
+    bool alive_ = false;    // true once the graph has registered the object
+    bool watched_ = false;  // its moves count in the graph's watched_move_revision
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     Vec3 local_position_;
