@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include "engine/audio/audio_mixer.h"
 
@@ -309,6 +313,17 @@ AudioClip synthesize_clip(const std::string& name, int rate) {
         clip.samples = music(rate);
     }
     return clip;
+}
+
+const AudioClip& shared_clip(const std::string& name, int sample_rate) {
+    static std::mutex guard;
+    static std::map<std::pair<std::string, int>, std::unique_ptr<const AudioClip>> made;
+    std::lock_guard<std::mutex> lock(guard);
+    auto& slot = made[{name, sample_rate}];
+    if (!slot) {
+        slot = std::make_unique<const AudioClip>(synthesize_clip(name, sample_rate));
+    }
+    return *slot;
 }
 
 }  // namespace curbside

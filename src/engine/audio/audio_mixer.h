@@ -70,6 +70,9 @@ class Mixer {
 // "buzzer", "thunder1", "thunder2", "thunder3", "click" and "music". Engine, skid, wind,
 // brake and music loop without a seam.
 AudioClip synthesize_clip(const std::string& name, int sample_rate = 44100);
+// The same clip, made once per process and kept to its end: every engine of the process
+// (a test run makes many) shares it.
+const AudioClip& shared_clip(const std::string& name, int sample_rate);
 const std::vector<std::string>& synthesized_clip_names();
 
 }  // namespace curbside

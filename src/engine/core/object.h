@@ -121,6 +121,7 @@ class Object {
     SceneGraph& graph_;
     uint64_t creation_order_;
     uint32_t slot_ = 0;
+    mutable size_t order_index_ = 0;  // its entry in the graph's list in creation order
     std::string name_;
     std::string tag_;
     bool active_self_ = true;

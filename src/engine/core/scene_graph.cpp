@@ -51,8 +51,8 @@ Object& SceneGraph::create_unregistered(std::string name) {
     if (dead_in_order_ > 64 && dead_in_order_ * 2 > order_.size()) {
         compact_order();
     }
+    ref.order_index_ = order_.size();
     order_.push_back(&ref);
-    order_keys_.push_back(ref.creation_order_);
     return ref;
 }
 
@@ -228,12 +228,11 @@ void SceneGraph::compact_order() const {
     for (size_t i = 0; i < order_.size(); ++i) {
         if (order_[i]) {
             order_[kept] = order_[i];
-            order_keys_[kept] = order_keys_[i];
+            order_[kept]->order_index_ = kept;
             ++kept;
         }
     }
     order_.resize(kept);
-    order_keys_.resize(kept);
     dead_in_order_ = 0;
 }
 
@@ -311,10 +310,8 @@ void SceneGraph::destroy_now(Object& root) {
         std::erase_if(pending_start_, [](Component* c) { return c->destroyed_; });
     }
     for (Object* o : subtree) {
-        auto at = std::lower_bound(order_keys_.begin(), order_keys_.end(), o->creation_order_);
-        size_t i = static_cast<size_t>(at - order_keys_.begin());
-        if (i < order_.size() && order_[i] == o) {
-            order_[i] = nullptr;
+        if (o->order_index_ < order_.size() && order_[o->order_index_] == o) {
+            order_[o->order_index_] = nullptr;
             ++dead_in_order_;
         }
     }

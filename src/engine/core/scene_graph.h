@@ -173,11 +173,10 @@ class SceneGraph {
 
     Engine& engine_;
     uint64_t next_creation_order_ = 1;
-    // In creation order; a destroyed object's entry is nulled (found by its creation order
-    // in order_keys_) and the entries closed up before the list is next read, so destroying
-    // one object does not move every other.
+    // In creation order; a destroyed object's entry (at its order_index_) is nulled and the
+    // entries closed up before the list is next read, so destroying one object does not
+    // move every other.
     mutable std::vector<Object*> order_;
-    mutable std::vector<uint64_t> order_keys_;
     mutable size_t dead_in_order_ = 0;
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_slots_;
