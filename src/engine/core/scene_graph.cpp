@@ -203,11 +203,15 @@ void SceneGraph::set_watched(Object& o, bool watched) {
 }
 
 const SceneGraph::NearGrid& SceneGraph::near_grid(std::string_view tag) const {
-    auto it = near_grids_.find(tag);
-    if (it == near_grids_.end()) {
-        it = near_grids_.emplace(std::string(tag), NearGrid{}).first;
+    if (!last_near_grid_ || last_near_tag_ != tag) {
+        auto it = near_grids_.find(tag);
+        if (it == near_grids_.end()) {
+            it = near_grids_.emplace(std::string(tag), NearGrid{}).first;
+        }
+        last_near_tag_ = std::string(tag);
+        last_near_grid_ = &it->second;  // nodes of an unordered_map stay where they are
     }
-    NearGrid& grid = it->second;
+    NearGrid& grid = *last_near_grid_;
     uint64_t frame = engine_.clock().frame_count();
     if (grid.frame != frame || grid.structure != structure_revision_) {
         grid.frame = frame;

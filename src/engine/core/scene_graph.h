@@ -145,7 +145,7 @@ class SceneGraph {
     // How far an object may have moved since the frame's grid was made and still be found.
     static constexpr float kNearSlack = 4;
     struct NearGrid {
-        static constexpr float kCell = 16;
+        static constexpr float kCell = 32;
         uint64_t frame = ~uint64_t{0};
         uint64_t structure = ~uint64_t{0};
         std::unordered_map<uint64_t, std::vector<Object*>> cells;
@@ -156,6 +156,9 @@ class SceneGraph {
         }
     };
     const NearGrid& near_grid(std::string_view tag) const;
+    // The grid asked for last, so that a frame's many queries for one tag hash no names.
+    mutable std::string last_near_tag_;
+    mutable NearGrid* last_near_grid_ = nullptr;
 
     struct Slot {
         std::unique_ptr<Object> object;
