@@ -1,6 +1,9 @@
 // Runs the benchmarks, then prints each figure beside its baseline from the same run:
-//   BM_X/...            against BM_X_Baseline.../... (same arguments), and
+//   BM_X/...            against BM_X_Floor, BM_X_Parse or BM_X_Baseline... (same
+//                       arguments), and
 //   BM_X/N (several N)  against the smallest N, to show how cost grows with size.
+// Run options that the library adds to a name ("/real_time", "/iterations:10") are left out
+// when names are matched.
 // With --benchmark_repetitions each figure is the median of its repetitions, so one noisy
 // repetition on a shared machine does not decide the ratio.
 #include <benchmark/benchmark.h>
@@ -19,7 +22,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                samples_[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
+                samples_[plain_name(r.benchmark_name())].push_back(r.GetAdjustedRealTime());
             }
         }
     }
@@ -39,7 +42,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("\n%-56s %10s\n", "figure / baseline (same run)", "ratio");
         for (const auto& [name, time] : times_) {
             auto [family, args] = split(name);
-            size_t at = family.find("_Baseline");
+            size_t at = baseline_mark(family);
             if (at != std::string::npos) {
                 auto subject = times_.find(family.substr(0, at) + args);
                 if (subject != times_.end()) {
@@ -51,7 +54,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::map<std::string, std::pair<long, double>> smallest;
         for (const auto& [name, time] : times_) {
             auto [family, args] = split(name);
-            if (args.empty() || family.find("_Baseline") != std::string::npos) {
+            if (args.empty() || baseline_mark(family) != std::string::npos) {
                 continue;
             }
             long n = std::stol(args.substr(1));
@@ -71,6 +74,39 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     time / it->second.second);
             }
         }
+    }
+
+    // Where a baseline's name marks it as one, or npos for a figure.
+    static size_t baseline_mark(const std::string& family) {
+        for (const char* mark : {"_Baseline", "_Floor", "_Parse"}) {
+            size_t at = family.find(mark);
+            if (at != std::string::npos) {
+                return at;
+            }
+        }
+        return std::string::npos;
+    }
+
+    // The name without the run options: "/real_time", "/process_time", "/manual_time" and
+    // parts such as "/iterations:10" or "/repeats:5".
+    static std::string plain_name(const std::string& name) {
+        std::string out;
+        size_t start = 0;
+        while (start <= name.size()) {
+            size_t slash = name.find('/', start);
+            std::string part =
+                name.substr(start, slash == std::string::npos ? slash : slash - start);
+            bool option = part == "real_time" || part == "process_time" || part == "manual_time" ||
+                          part.find(':') != std::string::npos;
+            if (!option) {
+                out += (out.empty() ? "" : "/") + part;
+            }
+            if (slash == std::string::npos) {
+                break;
+            }
+            start = slash + 1;
+        }
+        return out;
     }
 
     static std::pair<std::string, std::string> split(const std::string& name) {

@@ -1,21 +1,21 @@
-// The parking run's costs beside their floors, measured in the same run:
-//   one frame of the heaviest layout (car, HUD, props) against bare Bullet stepping the same
-//   bodies, and a level load (scene, layout, car) against parsing the same JSON files bare.
+// The parking run's costs beside their floors, measured in the same run: a frame of the
+// heaviest course (30) with the car standing and with the car driving its path, each beside
+// the game's own Bullet world stepped bare from the same state (bare_step.h); and a level
+// load, warm and from a fresh engine, beside a bare parse of exactly the files it reads.
 #include <benchmark/benchmark.h>
-#include <btBulletDynamicsCommon.h>
 
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bare_step.h"
 #include "engine/core/engine.h"
-#include "engine/core/object.h"
-#include "engine/physics/physics.h"
 #include "game_registry.h"
+#include "opened_files.h"
+#include "parking/parking_commands.h"
 #include "platform/headless/headless_app.h"
 #include "state/progress_store.h"
 
@@ -26,166 +26,161 @@ constexpr int kHeaviestLevel = 30;
 
 struct ParkingLevel {
     ParkingLevel()
-        : store(ProgressStore::in_memory()), engine(EngineConfig{CURBSIDE_ASSETS_DIR, 1}) {
+        : store(ProgressStore::in_memory()),
+          engine(EngineConfig{CURBSIDE_ASSETS_DIR, 1}),
+          app(engine) {
         set_up_game(engine);
         engine.provide<ProgressStore>(store.get());
         store->write("Levelno", kHeaviestLevel);
+        load();
+    }
+    void load() {
         if (auto error = engine.load_scene_now("gameplay")) {
             std::fprintf(stderr, "%s\n", error->c_str());
             std::abort();
         }
     }
+    // Course 30 loaded afresh and settled (started, the mission typing), the car standing.
+    void standing() {
+        load();
+        app.run_frames(30);
+    }
+    // As standing, then the autopilot drives the path for a second, so the car is rolling.
+    void driving() {
+        standing();
+        if (!switch_parking_autopilot(engine, true)) {
+            std::fprintf(stderr, "course %d has no autopilot\n", kHeaviestLevel);
+            std::abort();
+        }
+        app.run_frames(60);
+    }
     std::unique_ptr<ProgressStore> store;
     Engine engine;
+    HeadlessApp app;
 };
+
+constexpr int kStretch = 120;  // frames timed from each set-up: two seconds of driving
 
 void BM_ParkingFrame(benchmark::State& state) {
     ParkingLevel level;
-    HeadlessApp app(level.engine);
-    app.run_frames(30);  // started, settled, the mission typing
-    for (auto _ : state) {
-        app.run_frame();
-    }
+    in_stretches(
+        state, kStretch, [&] { level.standing(); }, [&] { level.app.run_frame(); });
 }
-BENCHMARK(BM_ParkingFrame);
+BENCHMARK(BM_ParkingFrame)->Unit(benchmark::kMicrosecond);
 
-// The same boxes in a bare Bullet world: the layout's static colliders and the car's body,
-// with a raycast vehicle of four wheels holding the car up as the game's does.
-void BM_ParkingFrame_Baseline(benchmark::State& state) {
+// The same course, standing, its Bullet world stepped bare (see bare_step.h).
+void BM_ParkingFrame_Floor(benchmark::State& state) {
     ParkingLevel level;
-    HeadlessApp(level.engine).run_frames(30);
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity({0, -9.81f, 0});
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
-    btRigidBody* car_body = nullptr;
-    for (Object* o : level.engine.scene().objects()) {
-        auto* box = o->active() ? o->get<BoxCollider>() : nullptr;
-        if (!box) {
-            continue;
-        }
-        Vec3 half = box->size.scaled(o->lossy_scale()) * 0.5f;
-        shapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
-        Vec3 p = o->transform_point(box->center);
-        Quat q = o->rotation();
-        btTransform pose(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
-        bool dynamic = box->attached_rigidbody() != nullptr;
-        if (box->isTrigger) {
-            auto ghost = std::make_unique<btCollisionObject>();
-            ghost->setCollisionShape(shapes.back().get());
-            ghost->setWorldTransform(pose);
-            ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                                     btCollisionObject::CF_STATIC_OBJECT);
-            world.addCollisionObject(ghost.get());
-            objects.push_back(std::move(ghost));
-            continue;
-        }
-        float mass = dynamic ? 1000.0f : 0.0f;
-        btVector3 inertia(0, 0, 0);
-        if (dynamic) {
-            shapes.back()->calculateLocalInertia(mass, inertia);
-        }
-        auto motion = new btDefaultMotionState(pose);  // owned by the body below
-        auto body = std::make_unique<btRigidBody>(
-            btRigidBody::btRigidBodyConstructionInfo(mass, motion, shapes.back().get(), inertia));
-        if (dynamic) {
-            body->setActivationState(DISABLE_DEACTIVATION);
-            car_body = body.get();
-        }
-        world.addRigidBody(body.get());
-        objects.push_back(std::move(body));
-    }
-    world.setForceUpdateAllAabbs(false);
-    btDefaultVehicleRaycaster raycaster(&world);
-    btRaycastVehicle::btVehicleTuning tuning;
-    std::unique_ptr<btRaycastVehicle> vehicle;
-    if (car_body) {
-        vehicle = std::make_unique<btRaycastVehicle>(tuning, car_body, &raycaster);
-        vehicle->setCoordinateSystem(0, 1, 2);
-        for (int i = 0; i < 4; ++i) {
-            btVector3 at((i % 2 ? 0.7f : -0.7f), 0.3f, (i < 2 ? 1.1f : -1.1f));
-            vehicle->addWheel(at, {0, -1, 0}, {-1, 0, 0}, 0.2f, 0.3f, tuning, i < 2);
-        }
-        world.addVehicle(vehicle.get());
-    }
-    for (auto _ : state) {
-        world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
-        benchmark::DoNotOptimize(world.getDispatcher()->getNumManifolds());
-    }
-    if (vehicle) {
-        world.removeVehicle(vehicle.get());
-    }
-    for (auto& o : objects) {
-        if (auto* body = btRigidBody::upcast(o.get())) {
-            delete body->getMotionState();
-        }
-        world.removeCollisionObject(o.get());
-    }
+    std::unique_ptr<BareStep> bare;
+    in_stretches(
+        state, kStretch,
+        [&] {
+            level.standing();
+            bare = std::make_unique<BareStep>(level.engine, level.app);
+        },
+        [&] { bare->step(); });
 }
-BENCHMARK(BM_ParkingFrame_Baseline);
+BENCHMARK(BM_ParkingFrame_Floor)->Unit(benchmark::kMicrosecond);
 
-void BM_LevelLoad(benchmark::State& state) {
+void BM_ParkingDrivingFrame(benchmark::State& state) {
     ParkingLevel level;
-    for (auto _ : state) {
-        level.engine.load_scene_now("gameplay");
-        level.engine.run_start_hooks();
-    }
+    in_stretches(
+        state, kStretch, [&] { level.driving(); }, [&] { level.app.run_frame(); });
 }
-BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParkingDrivingFrame)->Unit(benchmark::kMicrosecond);
 
-std::string slurp(const std::string& path) {
+// The same course with the car rolling along its path, its Bullet world stepped bare from
+// that state: the car rolls on with the throttle and steering the autopilot last gave.
+void BM_ParkingDrivingFrame_Floor(benchmark::State& state) {
+    ParkingLevel level;
+    std::unique_ptr<BareStep> bare;
+    in_stretches(
+        state, kStretch,
+        [&] {
+            level.driving();
+            bare = std::make_unique<BareStep>(level.engine, level.app);
+        },
+        [&] { bare->step(); });
+}
+BENCHMARK(BM_ParkingDrivingFrame_Floor)->Unit(benchmark::kMicrosecond);
+
+std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-// Every template a file names, with the templates those name, once each.
-void collect_templates(const nlohmann::json& j, std::set<std::string>& out) {
-    if (j.is_object()) {
-        for (const auto& [key, value] : j.items()) {
-            if (key == "template" && value.is_string() &&
-                out.insert(value.get<std::string>()).second) {
-                collect_templates(
-                    nlohmann::json::parse(slurp(std::string(CURBSIDE_ASSETS_DIR) + "/templates/" +
-                                                value.get<std::string>() + ".json")),
-                    out);
-            } else {
-                collect_templates(value, out);
-            }
-        }
-    } else if (j.is_array()) {
-        for (const auto& v : j) {
-            collect_templates(v, out);
+// The JSON files among those a piece of work opens, read into memory.
+template <class Work>
+std::vector<std::string> json_read_by(Work&& work) {
+    std::vector<std::string> texts;
+    for (const auto& path : files_opened_during(CURBSIDE_ASSETS_DIR, work)) {
+        if (path.extension() == ".json") {
+            texts.push_back(slurp(path));
         }
     }
+    return texts;
 }
 
-// Parsing the files of one level load: the scene, the layout and the car with every
-// template they use. The game's load reads the scene file again each time and its
-// templates from its cache, so this floor is generous.
-void BM_LevelLoad_Baseline(benchmark::State& state) {
-    std::string dir = CURBSIDE_ASSETS_DIR;
-    std::vector<std::string> texts{slurp(dir + "/scenes/gameplay.json")};
-    std::set<std::string> used;
-    for (std::string t : {"parking/levels/level30", "cars/car0", "parking/ui/dialog_button"}) {
-        used.insert(t);
-        collect_templates(nlohmann::json::parse(slurp(dir + "/templates/" + t + ".json")), used);
-    }
-    for (const std::string& t : used) {
-        texts.push_back(slurp(dir + "/templates/" + t + ".json"));
-    }
+void parse_all(benchmark::State& state, const std::vector<std::string>& texts) {
     for (auto _ : state) {
         for (const std::string& text : texts) {
             benchmark::DoNotOptimize(nlohmann::json::parse(text));
         }
     }
+    state.counters["files"] = static_cast<double>(texts.size());
 }
-BENCHMARK(BM_LevelLoad_Baseline)->Unit(benchmark::kMicrosecond);
+
+// A load of course 30 into an engine that has loaded it before: the scene file is read and
+// built again, templates come from the engine's cache.
+void BM_WarmLevelLoad(benchmark::State& state) {
+    ParkingLevel level;
+    for (auto _ : state) {
+        level.load();
+        level.engine.run_start_hooks();
+    }
+}
+BENCHMARK(BM_WarmLevelLoad)->Unit(benchmark::kMicrosecond);
+
+// nlohmann's parse of every JSON file a warm load opens (found by watching the asset
+// folders during one), from text already in memory: the load's reading and building of
+// objects are on top of this.
+void BM_WarmLevelLoad_Parse(benchmark::State& state) {
+    ParkingLevel level;
+    parse_all(state, json_read_by([&] {
+                  level.load();
+                  level.engine.run_start_hooks();
+              }));
+}
+BENCHMARK(BM_WarmLevelLoad_Parse)->Unit(benchmark::kMicrosecond);
+
+// The first level a player opens: a fresh engine with the game's components, the progress
+// store handed over, course 30 loaded and its first frame run. Taking the engine down again
+// is not timed.
+void cold_load(std::unique_ptr<ParkingLevel>& level) {
+    level = std::make_unique<ParkingLevel>();
+    level->app.run_frame();
+}
+
+void BM_ColdLevelLoad(benchmark::State& state) {
+    std::unique_ptr<ParkingLevel> level;
+    for (auto _ : state) {
+        cold_load(level);
+        state.PauseTiming();
+        level.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ColdLevelLoad)->Unit(benchmark::kMillisecond);
+
+// nlohmann's parse of every JSON file a cold load opens (watched during one), from text in
+// memory.
+void BM_ColdLevelLoad_Parse(benchmark::State& state) {
+    std::unique_ptr<ParkingLevel> level;
+    parse_all(state, json_read_by([&] { cold_load(level); }));
+}
+BENCHMARK(BM_ColdLevelLoad_Parse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace curbside

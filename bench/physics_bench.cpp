@@ -1,6 +1,6 @@
 // One frame of a parking level's physics through our engine (step, contact events, the car's
-// controller, the components' frame) beside bare Bullet stepping the same bodies: the car on
-// its raycast vehicle, 5 crates and 500 static props around a ground box.
+// controller, the components' frame) beside its own Bullet world stepped bare from the same
+// state: the car on its raycast vehicle, 5 crates and 500 static props around a ground box.
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bare_step.h"
 #include "engine/core/engine.h"
 #include "engine/engine_setup.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/vehicle.h"
 #include "engine/scene/scene_library.h"
+#include "platform/headless/headless_app.h"
 
 namespace {
 
@@ -75,97 +77,6 @@ struct EngineLevel {
     Engine engine;
 };
 
-// The same bodies in a bare Bullet world: every body a compound, as our engine builds them.
-struct BareLevel {
-    BareLevel()
-        : dispatcher(&configuration),
-          world(&dispatcher, &broadphase, &solver, &configuration),
-          raycaster(&world) {
-        world.setGravity({0, -9.81f, 0});
-        world.setForceUpdateAllAabbs(false);
-        add_static(btVector3(100, 0.5f, 100), btVector3(0, -0.5f, 0));
-        for (const btVector3& p : prop_places()) {
-            add_static(btVector3(0.25f, 0.25f, 0.25f), p);
-        }
-        for (int i = 0; i < kCrates; ++i) {
-            add_body(20, {{btVector3(0.5f, 0.5f, 0.5f), btVector3(0, 0, 0)}}, crate_place(i));
-        }
-        // The hatchback: chassis and cabin about its centre of mass 0.45 m up.
-        btVector3 com(0, 0.45f, 0.1f);
-        btRigidBody* car =
-            add_body(1200,
-                     {{btVector3(0.9f, 0.3f, 2.05f), btVector3(0, 0.6f, 0) - com},
-                      {btVector3(0.8f, 0.25f, 1.1f), btVector3(0, 1.15f, -0.25f) - com}},
-                     com);
-        car->setActivationState(DISABLE_DEACTIVATION);
-        car->setDamping(0, 0.1f);
-        btRaycastVehicle::btVehicleTuning tuning;
-        tuning.m_suspensionStiffness = 28;
-        tuning.m_suspensionCompression = 2.4f;
-        tuning.m_suspensionDamping = 3.2f;
-        tuning.m_maxSuspensionTravelCm = 15;
-        tuning.m_frictionSlip = 2.2f;
-        tuning.m_maxSuspensionForce = 1200 * 9.81f * 3;
-        vehicle = std::make_unique<btRaycastVehicle>(tuning, car, &raycaster);
-        vehicle->setCoordinateSystem(0, 1, 2);
-        for (int i = 0; i < 4; ++i) {
-            btVector3 at(i % 2 ? 0.775f : -0.775f, 0.26f + 0.2f, i < 2 ? 1.35f : -1.35f);
-            vehicle->addWheel(at - com, {0, -1, 0}, {-1, 0, 0}, 0.2f, 0.34f, tuning, i < 2);
-        }
-        world.addAction(vehicle.get());
-    }
-    ~BareLevel() {
-        world.removeAction(vehicle.get());
-        for (auto& b : bodies) {
-            world.removeRigidBody(b.get());
-        }
-    }
-
-    void add_static(const btVector3& half, const btVector3& at) {
-        shapes.push_back(std::make_unique<btBoxShape>(half));
-        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapes.back().get());
-        bodies.push_back(std::make_unique<btRigidBody>(info));
-        bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        world.addRigidBody(bodies.back().get(), 2, 1);
-    }
-
-    btRigidBody* add_body(float mass, std::vector<std::pair<btVector3, btVector3>> boxes,
-                          const btVector3& at) {
-        auto compound = std::make_unique<btCompoundShape>();
-        for (auto& [half, offset] : boxes) {
-            shapes.push_back(std::make_unique<btBoxShape>(half));
-            compound->addChildShape(btTransform(btQuaternion::getIdentity(), offset),
-                                    shapes.back().get());
-        }
-        btVector3 inertia;
-        compound->calculateLocalInertia(mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
-        shapes.push_back(std::move(compound));
-        bodies.push_back(std::make_unique<btRigidBody>(info));
-        bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        world.addRigidBody(bodies.back().get(), 1, 3);
-        return bodies.back().get();
-    }
-
-    void step() {
-        for (int i = 0; i < 2; ++i) {
-            vehicle->setSteeringValue(0.6f, i);
-            vehicle->applyEngineForce(5600 * kThrottle * 0.5f, i);
-        }
-        world.stepSimulation(kStep, 0, kStep);
-    }
-
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
-    btDefaultVehicleRaycaster raycaster;
-    std::unique_ptr<btRaycastVehicle> vehicle;
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-};
-
 void BM_PhysicsFrame(benchmark::State& state) {
     EngineLevel level;
     for (int i = 0; i < 120; ++i) {
@@ -177,15 +88,17 @@ void BM_PhysicsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsFrame);
 
-void BM_PhysicsFrame_Baseline(benchmark::State& state) {
-    BareLevel level;
-    for (int i = 0; i < 120; ++i) {
-        level.step();
-    }
+// The same level's own Bullet world stepped bare from the same state (see bare_step.h): the
+// car circles on with the throttle and steering it was given.
+void BM_PhysicsFrame_Floor(benchmark::State& state) {
+    EngineLevel level;
+    HeadlessApp app(level.engine, kStep);
+    app.run_frames(120);
+    BareStep bare(level.engine, app);
     for (auto _ : state) {
-        level.step();
+        bare.step();
     }
 }
-BENCHMARK(BM_PhysicsFrame_Baseline);
+BENCHMARK(BM_PhysicsFrame_Floor);
 
 }  // namespace

@@ -85,15 +85,21 @@ void BM_StoreRead(benchmark::State& state) {
     }
 }
 
-// A plain map looked up with the same string_view keys, which it must first copy to a string.
+// A plain map looked up with the same string_view keys, without copying them: the map's
+// hash and equality take a string_view as they are, as the store's own lookup does.
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 void BM_StoreRead_BaselineHashMap(benchmark::State& state) {
-    std::unordered_map<std::string, int32_t> map;
+    std::unordered_map<std::string, int32_t, ViewHash, std::equal_to<>> map;
     for (size_t i = 0; i < kGameKeys.size(); ++i) {
         map.emplace(std::string(kGameKeys[i]), static_cast<int32_t>(i));
     }
     size_t next = 0;
     for (auto _ : state) {
-        auto found = map.find(std::string(kGameKeys[next]));
+        auto found = map.find(kGameKeys[next]);
         benchmark::DoNotOptimize(found == map.end() ? 0 : found->second);
         if (++next == kGameKeys.size()) {
             next = 0;

@@ -1,6 +1,7 @@
 #include "ads/test_ad_source.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/audio/audio.h"
 #include "engine/core/component_registry.h"
@@ -441,8 +442,15 @@ void TestAdScreen::on_update() {
             continue;
         }
         double left = sources.settings_.video_seconds - (sources.now() - s.opened_at);
-        if (Object* c = countdown.get()) {
-            set_text(c, left > 0 ? std::to_string(static_cast<int>(std::ceil(left))) : "");
+        // The label changes once a second: written only then, without a new string each frame.
+        if (auto* label = countdown.get() ? countdown.get()->get<Text>() : nullptr) {
+            char digits[16] = "";
+            if (left > 0) {
+                std::snprintf(digits, sizeof digits, "%d", static_cast<int>(std::ceil(left)));
+            }
+            if (label->text != digits) {
+                label->text = digits;
+            }
         }
         if (Object* b = closeButton.get(); b && left <= 0 && !b->active_self()) {
             b->set_active(true);

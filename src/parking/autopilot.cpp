@@ -33,12 +33,7 @@ float signed_turn(Vec3 from, Vec3 to) {
 }  // namespace
 
 AutopilotPath* Autopilot::find_path() const {
-    for (Object* o : engine().scene().objects()) {
-        if (auto* path = o->active() ? o->get<AutopilotPath>() : nullptr) {
-            return path;
-        }
-    }
-    return nullptr;
+    return engine().scene().first_with<AutopilotPath>();
 }
 
 Vec3 AutopilotPath::world_point(size_t i) const {

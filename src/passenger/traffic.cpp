@@ -294,8 +294,9 @@ float TrafficDriver::gap_ahead(const Object* player) const {
         gap = along;
     };
     SceneGraph& scene = engine().scene();
-    scene.for_each_with_tag(names::tags::kTrafficCar,
-                            [&](const Object& car) { consider(car, true); });
+    // Only the cars near enough to be within lookAhead can count.
+    scene.for_each_with_tag_near(names::tags::kTrafficCar, here, lookAhead,
+                                 [&](const Object& car) { consider(car, true); });
     if (player) {
         consider(*player, false);
     }

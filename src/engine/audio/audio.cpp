@@ -93,16 +93,14 @@ AudioSystem::~AudioSystem() = default;
 const AudioClip* AudioSystem::clip(std::string_view name) {
     auto it = clips_.find(name);
     if (it != clips_.end()) {
-        return it->second.get();
+        return it->second;
     }
     const auto& known = synthesized_clip_names();
     if (std::find(known.begin(), known.end(), name) == known.end()) {
         return nullptr;
     }
-    auto made =
-        std::make_unique<AudioClip>(synthesize_clip(std::string(name), mixer_.output_rate()));
-    const AudioClip* out = made.get();
-    clips_.emplace(std::string(name), std::move(made));
+    const AudioClip* out = &shared_clip(std::string(name), mixer_.output_rate());
+    clips_.emplace(std::string(name), out);
     return out;
 }
 

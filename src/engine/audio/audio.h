@@ -100,7 +100,7 @@ class AudioSystem : public EngineSystem {
   private:
     Engine& engine_;
     Mixer mixer_;
-    std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
+    std::map<std::string, const AudioClip*, std::less<>> clips_;  // made once per process
     std::vector<Played> played_;
     std::vector<AudioSource*> sources_;
     std::unique_ptr<AudioOutput> output_;

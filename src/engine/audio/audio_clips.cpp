@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "engine/audio/audio_mixer.h"
 
@@ -325,6 +330,38 @@ AudioClip synthesize_clip(const std::string& name, int rate) {
         clip.samples = reverse_beep(rate);
     }
     return clip;
+}
+
+const AudioClip& shared_clip(const std::string& name, int sample_rate) {
+    // The table is locked only to find a clip's entry; a clip is made once, outside the
+    // lock, so a clip made ahead on another thread keeps no one from the others.
+    struct Entry {
+        std::once_flag made;
+        std::unique_ptr<const AudioClip> clip;
+    };
+    static std::mutex guard;
+    static std::map<std::pair<std::string, int>, std::unique_ptr<Entry>> table;
+    Entry* entry = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        auto& slot = table[{name, sample_rate}];
+        if (!slot) {
+            slot = std::make_unique<Entry>();
+        }
+        entry = slot.get();
+    }
+    std::call_once(entry->made, [&] {
+        entry->clip = std::make_unique<const AudioClip>(synthesize_clip(name, sample_rate));
+    });
+    return *entry->clip;
+}
+
+std::thread make_clips_ahead(int sample_rate) {
+    return std::thread([sample_rate] {
+        for (const std::string& name : synthesized_clip_names()) {
+            shared_clip(name, sample_rate);
+        }
+    });
 }
 
 }  // namespace curbside

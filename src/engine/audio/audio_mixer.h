@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace curbside {
@@ -70,6 +71,12 @@ class Mixer {
 // "buzzer", "thunder1", "thunder2", "thunder3", "click" and "music". Engine, skid, wind,
 // brake and music loop without a seam.
 AudioClip synthesize_clip(const std::string& name, int sample_rate = 44100);
+// The same clip, made once per process and kept to its end: every engine of the process
+// (a test run makes many) shares it.
+const AudioClip& shared_clip(const std::string& name, int sample_rate);
+// Makes every clip on a thread of its own, so a window's start need not wait for them; the
+// caller joins the thread before the process ends.
+std::thread make_clips_ahead(int sample_rate);
 const std::vector<std::string>& synthesized_clip_names();
 
 }  // namespace curbside

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <unordered_map>
 
@@ -195,6 +196,11 @@ Engine::~Engine() {
     scene_.destroy_everything();
     systems_.clear();
     owned_systems_.clear();
+}
+
+size_t Engine::next_type_slot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 void Engine::remove_system(EngineSystem* system) {

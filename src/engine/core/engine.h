@@ -104,15 +104,23 @@ class Engine {
     // the physics world; it takes its turn in the frame loop from then on.
     template <class T>
     T& subsystem() {
-        auto it = owned_systems_.find(std::type_index(typeid(T)));
-        if (it != owned_systems_.end()) {
-            return static_cast<T&>(*it->second);
+        // Frames ask for the same systems many times over: a slot per type answers without
+        // hashing.
+        size_t slot = type_slot<T>();
+        if (slot < system_slots_.size() && system_slots_[slot]) {
+            return static_cast<T&>(*system_slots_[slot]);
         }
-        auto system = std::make_unique<T>(*this);
-        T& ref = *system;
-        owned_systems_[std::type_index(typeid(T))] = std::move(system);
-        add_system(&ref);
-        return ref;
+        auto it = owned_systems_.find(std::type_index(typeid(T)));
+        if (it == owned_systems_.end()) {
+            auto system = std::make_unique<T>(*this);
+            it = owned_systems_.emplace(std::type_index(typeid(T)), std::move(system)).first;
+            add_system(it->second.get());
+        }
+        if (slot >= system_slots_.size()) {
+            system_slots_.resize(slot + 1, nullptr);
+        }
+        system_slots_[slot] = it->second.get();
+        return static_cast<T&>(*it->second);
     }
     template <class T>
     T* find_subsystem() const {
@@ -139,6 +147,14 @@ class Engine {
   private:
     void run_frame_hooks();
 
+    // A small number per C++ type, the same in every engine of the process.
+    static size_t next_type_slot();
+    template <class T>
+    static size_t type_slot() {
+        static const size_t slot = next_type_slot();
+        return slot;
+    }
+
     EngineConfig config_;
     Log log_;
     Clock clock_;
@@ -151,6 +167,7 @@ class Engine {
     std::unique_ptr<SceneSource> library_;
     std::vector<EngineSystem*> systems_;
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> owned_systems_;
+    std::vector<EngineSystem*> system_slots_;  // by type_slot, filled as systems are asked for
     std::unordered_map<std::type_index, void*> services_;
     std::optional<std::string> pending_load_;
     std::string scene_name_;

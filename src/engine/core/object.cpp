@@ -173,6 +173,9 @@ uint64_t Object::transform_revision() const {
 
 void Object::bump_revision() {
     revision_ = ++graph_.revision_counter_;
+    if (watched_) {
+        ++graph_.watched_move_revision_;
+    }
 }
 
 Component* Object::get(std::string_view type_name) const {
@@ -187,6 +190,9 @@ Component* Object::get(std::string_view type_name) const {
 void Object::attach_component(std::unique_ptr<Component> component) {
     component->object_ = this;
     component->creation_order_ = ++graph_.revision_counter_;
+    if (alive_ && active_in_hierarchy_) {
+        graph_.active_by_component_[std::type_index(typeid(*component))].insert(this);
+    }
     components_.push_back(std::move(component));
     lookups_.clear();
     ++graph_.structure_revision_;

@@ -121,13 +121,15 @@ class Object {
     SceneGraph& graph_;
     uint64_t creation_order_;
     uint32_t slot_ = 0;
+    mutable size_t order_index_ = 0;  // its entry in the graph's list in creation order
     std::string name_;
     std::string tag_;
     bool active_self_ = true;
     bool active_in_hierarchy_ = false;
     bool survives_loads_ = false;
     bool destroy_pending_ = false;
-    bool alive_ = false;  // true once the graph has registered the object
+    bool alive_ = false;    // true once the graph has registered the object
+    bool watched_ = false;  // its moves count in the graph's watched_move_revision
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     Vec3 local_position_;

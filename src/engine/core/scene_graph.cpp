@@ -46,6 +46,12 @@ Object& SceneGraph::create_unregistered(std::string name) {
     object->name_ = std::move(name);
     Object& ref = *object;
     slots_[slot].object = std::move(object);
+    // A scene that makes and destroys objects without reading the list still closes it up,
+    // at a cost spread over the destroys.
+    if (dead_in_order_ > 64 && dead_in_order_ * 2 > order_.size()) {
+        compact_order();
+    }
+    ref.order_index_ = order_.size();
     order_.push_back(&ref);
     return ref;
 }
@@ -160,6 +166,9 @@ void SceneGraph::index_insert(Object& o) {
         active_by_tag_[o.tag_].insert(&o);
     }
     active_by_name_[o.name_].insert(&o);
+    for (const auto& c : o.components_) {
+        active_by_component_[std::type_index(typeid(*c))].insert(&o);
+    }
 }
 
 void SceneGraph::erase_from(Index& index, const std::string& key, Object& o) {
@@ -178,6 +187,57 @@ void SceneGraph::index_erase(Object& o) {
         erase_from(active_by_tag_, o.tag_, o);
     }
     erase_from(active_by_name_, o.name_, o);
+    for (const auto& c : o.components_) {
+        auto it = active_by_component_.find(std::type_index(typeid(*c)));
+        if (it != active_by_component_.end()) {
+            it->second.erase(&o);
+            if (it->second.empty()) {
+                active_by_component_.erase(it);
+            }
+        }
+    }
+}
+
+void SceneGraph::set_watched(Object& o, bool watched) {
+    o.watched_ = watched;
+}
+
+const SceneGraph::NearGrid& SceneGraph::near_grid(std::string_view tag) const {
+    if (!last_near_grid_ || last_near_tag_ != tag) {
+        auto it = near_grids_.find(tag);
+        if (it == near_grids_.end()) {
+            it = near_grids_.emplace(std::string(tag), NearGrid{}).first;
+        }
+        last_near_tag_ = std::string(tag);
+        last_near_grid_ = &it->second;  // nodes of an unordered_map stay where they are
+    }
+    NearGrid& grid = *last_near_grid_;
+    uint64_t frame = engine_.clock().frame_count();
+    if (grid.frame != frame || grid.structure != structure_revision_) {
+        grid.frame = frame;
+        grid.structure = structure_revision_;
+        for (auto& [key, cell] : grid.cells) {
+            cell.clear();
+        }
+        for_each_with_tag(tag, [&](Object& o) {
+            Vec3 p = o.position();
+            grid.cells[NearGrid::key(NearGrid::cell_of(p.x), NearGrid::cell_of(p.z))].push_back(&o);
+        });
+    }
+    return grid;
+}
+
+void SceneGraph::compact_order() const {
+    size_t kept = 0;
+    for (size_t i = 0; i < order_.size(); ++i) {
+        if (order_[i]) {
+            order_[kept] = order_[i];
+            order_[kept]->order_index_ = kept;
+            ++kept;
+        }
+    }
+    order_.resize(kept);
+    dead_in_order_ = 0;
 }
 
 Object* SceneGraph::find_with_tag(std::string_view tag) const {
@@ -250,8 +310,15 @@ void SceneGraph::destroy_now(Object& root) {
         std::erase(root.parent_->children_, &root);
         root.parent_ = nullptr;
     }
-    std::erase_if(pending_start_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(order_, [](Object* o) { return !o->alive_; });
+    if (!pending_start_.empty()) {
+        std::erase_if(pending_start_, [](Component* c) { return c->destroyed_; });
+    }
+    for (Object* o : subtree) {
+        if (o->order_index_ < order_.size() && order_[o->order_index_] == o) {
+            order_[o->order_index_] = nullptr;
+            ++dead_in_order_;
+        }
+    }
     for (Object* o : subtree) {
         Slot& slot = slots_[o->slot_];
         ++slot.generation;
@@ -274,7 +341,7 @@ void SceneGraph::apply_pending_destroys() {
 
 void SceneGraph::destroy_all_but_survivors() {
     std::vector<ObjectRef> doomed;
-    for (Object* o : order_) {
+    for (Object* o : objects()) {
         if (!o->parent_) {
             bool survives = false;
             std::vector<Object*> subtree;
@@ -297,7 +364,7 @@ void SceneGraph::destroy_all_but_survivors() {
 
 void SceneGraph::destroy_everything() {
     std::vector<ObjectRef> roots;
-    for (Object* o : order_) {
+    for (Object* o : objects()) {
         if (!o->parent_) {
             roots.emplace_back(o);
         }

@@ -1,11 +1,14 @@
 // The objects of the running game, with lookups by tag and name kept as indexes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -48,9 +51,54 @@ class SceneGraph {
         }
     }
 
+    // The component T of the first active object (in creation order) carrying a component
+    // whose own type is T (not a type derived from it), or null. Kept as an index, so the
+    // answer costs the same in a scene of any size.
+    template <class T>
+    T* first_with() const {
+        auto it = active_by_component_.find(std::type_index(typeid(T)));
+        return it == active_by_component_.end() ? nullptr : (*it->second.begin())->get<T>();
+    }
+
+    // Calls fn(Object&) for the active objects with the tag that stand near a point: every one
+    // within `radius` on the ground plane (x, z), and maybe some further off, so fn checks
+    // the distance itself. The objects are sorted into cells once a frame, and a cell is
+    // searched a few metres wider than asked, for those that moved since. fn must not create,
+    // destroy, retag or (de)activate objects.
+    template <class Fn>
+    void for_each_with_tag_near(std::string_view tag, Vec3 centre, float radius, Fn&& fn) const {
+        const NearGrid& grid = near_grid(tag);
+        if (grid.cells.empty()) {
+            return;
+        }
+        float reach = radius + kNearSlack;
+        int x0 = grid.cell_of(centre.x - reach), x1 = grid.cell_of(centre.x + reach);
+        int z0 = grid.cell_of(centre.z - reach), z1 = grid.cell_of(centre.z + reach);
+        for (int x = x0; x <= x1; ++x) {
+            for (int z = z0; z <= z1; ++z) {
+                auto it = grid.cells.find(NearGrid::key(x, z));
+                if (it != grid.cells.end()) {
+                    for (Object* o : it->second) {
+                        fn(*o);
+                    }
+                }
+            }
+        }
+    }
+
     // Every live object in creation order (active or not, destroy pending or not).
-    const std::vector<Object*>& objects() const { return order_; }
-    size_t size() const { return order_.size(); }
+    const std::vector<Object*>& objects() const {
+        if (dead_in_order_ > 0) {
+            compact_order();
+        }
+        return order_;
+    }
+    size_t size() const { return order_.size() - dead_in_order_; }
+
+    // Changes whenever an object that a system watches (set_watched) moves: the UI's
+    // layout follows its objects' moves by this, and skips frames in which none moved.
+    uint64_t watched_move_revision() const { return watched_move_revision_; }
+    static void set_watched(Object& o, bool watched);
 
     // Marks an object (and its children) to be destroyed at the end of the frame.
     void destroy_deferred(Object* object);
@@ -94,6 +142,23 @@ class SceneGraph {
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     using Index = std::unordered_map<std::string, OrderedSet, StringHash, std::equal_to<>>;
+    // How far an object may have moved since the frame's grid was made and still be found.
+    static constexpr float kNearSlack = 4;
+    struct NearGrid {
+        static constexpr float kCell = 32;
+        uint64_t frame = ~uint64_t{0};
+        uint64_t structure = ~uint64_t{0};
+        std::unordered_map<uint64_t, std::vector<Object*>> cells;
+        static int cell_of(float v) { return static_cast<int>(std::floor(v / kCell)); }
+        static uint64_t key(int x, int z) {
+            return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) |
+                   static_cast<uint32_t>(z);
+        }
+    };
+    const NearGrid& near_grid(std::string_view tag) const;
+    // The grid asked for last, so that a frame's many queries for one tag hash no names.
+    mutable std::string last_near_tag_;
+    mutable NearGrid* last_near_grid_ = nullptr;
 
     struct Slot {
         std::unique_ptr<Object> object;
@@ -106,15 +171,23 @@ class SceneGraph {
     void index_erase(Object& o);
     static void erase_from(Index& index, const std::string& key, Object& o);
     void destroy_now(Object& o);
+    void compact_order() const;
     void collect_subtree(Object& o, std::vector<Object*>& out);
 
     Engine& engine_;
     uint64_t next_creation_order_ = 1;
-    std::vector<Object*> order_;
+    // In creation order; a destroyed object's entry (at its order_index_) is nulled and the
+    // entries closed up before the list is next read, so destroying one object does not
+    // move every other.
+    mutable std::vector<Object*> order_;
+    mutable size_t dead_in_order_ = 0;
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_slots_;
     Index active_by_tag_;
     Index active_by_name_;
+    std::unordered_map<std::type_index, OrderedSet> active_by_component_;
+    mutable std::unordered_map<std::string, NearGrid, StringHash, std::equal_to<>> near_grids_;
+    uint64_t watched_move_revision_ = 0;
     std::vector<Object*> pending_destroy_;
     std::vector<Component*> pending_start_;
     uint64_t revision_counter_ = 0;

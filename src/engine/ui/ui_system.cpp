@@ -112,6 +112,7 @@ void UiSystem::lay_out(bool hidden_too) {
         layout_children(c->object(), {}, c->size_for(w, h), hidden_too);
     }
     laid_out_ = true;
+    laid_out_moves_ = engine_.scene().watched_move_revision();
     laid_out_structure_ = engine_.scene().structure_revision();
     laid_out_width_ = w;
     laid_out_height_ = h;
@@ -120,7 +121,10 @@ void UiSystem::lay_out(bool hidden_too) {
 void UiSystem::layout_children(Object& parent, Vec3 parent_centre, Vec3 parent_size,
                                bool hidden_too) {
     for (Object* child : parent.children()) {
-        if (!hidden_too && !child->active()) {
+        if (hidden_too) {
+            // Its moves by code (a tween) call for the next layout.
+            SceneGraph::set_watched(*child, true);
+        } else if (!child->active()) {
             continue;
         }
         if (child->get<Canvas>()) {
@@ -333,8 +337,14 @@ void UiSystem::simulate(float) {
     }
 }
 
+// Between changes of the tree or the screen, only a moved UI object (a tween) can change
+// what the layout gives, so frames without one skip it.
 void UiSystem::late_update() {
-    lay_out(layout_stale());
+    if (layout_stale()) {
+        lay_out(true);
+    } else if (laid_out_moves_ != engine_.scene().watched_move_revision()) {
+        lay_out(false);
+    }
 }
 
 void UiSystem::handle(const Input::PointerEvent& e) {

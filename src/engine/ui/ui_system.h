@@ -102,6 +102,7 @@ class UiSystem : public EngineSystem {
     std::map<int, PointerHold> holds_;
     bool laid_out_ = false;
     uint64_t laid_out_structure_ = 0;
+    uint64_t laid_out_moves_ = 0;  // the scene's watched_move_revision after the last layout
     float laid_out_width_ = 0, laid_out_height_ = 0;
 };
 

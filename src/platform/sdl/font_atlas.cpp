@@ -3,9 +3,11 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace curbside {
 
@@ -103,46 +105,80 @@ std::optional<std::string> FontAtlas::bake(Face& face, const std::filesystem::pa
     face.ascent = static_cast<float>(ascent) * face.scale;
     face.descent = static_cast<float>(descent) * face.scale;
     face.line_gap = static_cast<float>(gap) * face.scale;
+    // Each glyph's distance field is worked out on its own (the slow part of a start), so
+    // the work is shared among threads; packing follows in codepoint order, as before.
+    struct Baked {
+        uint32_t cp = 0;
+        int glyph_index = 0;
+        unsigned char* sdf = nullptr;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+    };
+    std::vector<Baked> baked;
     for (uint32_t cp : baked_codepoints()) {
         int glyph_index = stbtt_FindGlyphIndex(info, static_cast<int>(cp));
-        if (glyph_index == 0 && cp != 0xFFFD) {
-            continue;
+        if (glyph_index != 0 || cp == 0xFFFD) {
+            baked.push_back({cp, glyph_index});
         }
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < baked.size(); i = next++) {
+            Baked& b = baked[i];
+            b.sdf = stbtt_GetGlyphSDF(info, face.scale, b.glyph_index, kPadding, kOnEdge,
+                                      kDistanceScale, &b.w, &b.h, &b.xoff, &b.yoff);
+        }
+    };
+    unsigned helpers = std::min(7u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    std::optional<std::string> error;
+    for (Baked& b : baked) {
         Glyph g;
         int advance = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(info, glyph_index, &advance, &lsb);
+        stbtt_GetGlyphHMetrics(info, b.glyph_index, &advance, &lsb);
         g.advance = static_cast<float>(advance) * face.scale;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(info, face.scale, glyph_index, kPadding, kOnEdge,
-                                               kDistanceScale, &w, &h, &xoff, &yoff);
-        if (sdf) {
+        int w = b.w, h = b.h;
+        if (b.sdf && !error) {
             if (pen_x_ + w + 1 > kAtlasSize) {
                 pen_x_ = 0;
                 pen_y_ += row_h_ + 1;
                 row_h_ = 0;
             }
             if (pen_y_ + h + 1 > kAtlasSize) {
-                stbtt_FreeSDF(sdf, nullptr);
-                return "the font atlas is full";
+                error = "the font atlas is full";
+            } else {
+                for (int y = 0; y < h; ++y) {
+                    std::copy_n(
+                        b.sdf + y * w, w,
+                        pixels_.begin() + static_cast<long>((pen_y_ + y) * kAtlasSize + pen_x_));
+                }
+                g.x0 = static_cast<float>(b.xoff);
+                g.y0 = static_cast<float>(b.yoff);
+                g.w = static_cast<float>(w);
+                g.h = static_cast<float>(h);
+                g.u0 = static_cast<float>(pen_x_) / kAtlasSize;
+                g.v0 = static_cast<float>(pen_y_) / kAtlasSize;
+                g.u1 = static_cast<float>(pen_x_ + w) / kAtlasSize;
+                g.v1 = static_cast<float>(pen_y_ + h) / kAtlasSize;
+                pen_x_ += w + 1;
+                row_h_ = std::max(row_h_, h);
             }
-            for (int y = 0; y < h; ++y) {
-                std::copy_n(
-                    sdf + y * w, w,
-                    pixels_.begin() + static_cast<long>((pen_y_ + y) * kAtlasSize + pen_x_));
-            }
-            stbtt_FreeSDF(sdf, nullptr);
-            g.x0 = static_cast<float>(xoff);
-            g.y0 = static_cast<float>(yoff);
-            g.w = static_cast<float>(w);
-            g.h = static_cast<float>(h);
-            g.u0 = static_cast<float>(pen_x_) / kAtlasSize;
-            g.v0 = static_cast<float>(pen_y_) / kAtlasSize;
-            g.u1 = static_cast<float>(pen_x_ + w) / kAtlasSize;
-            g.v1 = static_cast<float>(pen_y_ + h) / kAtlasSize;
-            pen_x_ += w + 1;
-            row_h_ = std::max(row_h_, h);
         }
-        face.glyphs[cp] = g;
+        if (b.sdf) {
+            stbtt_FreeSDF(b.sdf, nullptr);
+        }
+        if (!error) {
+            face.glyphs[b.cp] = g;
+        }
+    }
+    if (error) {
+        return error;
     }
     return std::nullopt;
 }

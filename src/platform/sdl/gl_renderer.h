@@ -66,7 +66,7 @@ class GlRenderer {
     std::array<MeshBuffer, kMeshKinds> meshes_{};
     unsigned sky_vao_ = 0, quad_vao_ = 0, quad_vbo_ = 0, text_vao_ = 0, text_vbo_ = 0;
     unsigned shadow_fbo_ = 0, shadow_tex_ = 0, font_tex_ = 0;
-    int shadow_size_ = 2048;
+    int shadow_size_ = 1024;  // fitted to the 72 m the light covers: 7 cm a texel
     FontAtlas font_;
     std::unordered_map<std::string, unsigned> textures_;
     RenderWorld::Stats stats_;

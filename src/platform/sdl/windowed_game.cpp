@@ -109,6 +109,7 @@ class WindowedGame::Impl {
     bool start_held_ = false;
     double last_draw_ms_ = 0;
     std::chrono::steady_clock::time_point last_frame_;
+    std::thread clips_ahead_;  // makes the sounds while the window and GL start
 };
 
 class WindowedGame::Impl::Backend : public AppBackend {
@@ -152,6 +153,9 @@ class WindowedGame::Impl::Backend : public AppBackend {
 };
 
 WindowedGame::Impl::~Impl() {
+    if (clips_ahead_.joinable()) {
+        clips_ahead_.join();
+    }
     remember_size();
     // The engine lives on after the window: it must not keep pointers into it.
     engine_.subsystem<App>().attach_backend(nullptr);
@@ -176,6 +180,7 @@ WindowedGame::Impl::~Impl() {
 }
 
 std::optional<std::string> WindowedGame::Impl::open() {
+    clips_ahead_ = make_clips_ahead(Mixer().output_rate());
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches only
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key arrives as a key

@@ -2,6 +2,9 @@
 // objects are renamed, retagged, moved and switched on and off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "support/test_engine.h"
 
 namespace curbside::test {
@@ -111,6 +114,80 @@ TEST_F(LookupTest, AComponentAddedAtRunTimeIsFoundWhereItWasMissedBefore) {
     EXPECT_EQ(car->get<Component>(), &first);
     EXPECT_NE(&first, &second);
     EXPECT_EQ(named("Car2")->get<Probe>(), nullptr);
+}
+
+TEST_F(LookupTest, TheFirstObjectWithAComponentFollowsAddsActivationAndDestroys) {
+    SceneGraph& scene = t.scene();
+    EXPECT_EQ(scene.first_with<Probe>(), nullptr);
+    Object* car2 = named("Car2");
+    Object* car = named("Car");
+    auto& later = car2->add<Probe>();
+    EXPECT_EQ(scene.first_with<Probe>(), &later);
+    auto& earlier = car->add<Probe>();
+    EXPECT_EQ(scene.first_with<Probe>(), &earlier) << "creation order of the objects";
+    auto hidden = std::find_if(scene.objects().begin(), scene.objects().end(),
+                               [](Object* o) { return o->name() == "Hidden"; });
+    ASSERT_NE(hidden, scene.objects().end());
+    (*hidden)->add<Probe>();
+    EXPECT_EQ(scene.first_with<Probe>(), &earlier) << "an inactive object is not found";
+    car->set_active(false);
+    EXPECT_EQ(scene.first_with<Probe>(), &later);
+    car->set_active(true);
+    EXPECT_EQ(scene.first_with<Probe>(), &earlier);
+    scene.destroy_deferred(car);
+    scene.apply_pending_destroys();
+    EXPECT_EQ(scene.first_with<Probe>(), &later);
+    scene.destroy_deferred(car2);
+    scene.apply_pending_destroys();
+    EXPECT_EQ(scene.first_with<Probe>(), nullptr);
+}
+
+TEST_F(LookupTest, DestroysKeepTheListInCreationOrderThroughManyMakesAndDestroys) {
+    SceneGraph& scene = t.scene();
+    size_t before = scene.size();
+    std::vector<ObjectRef> kept;
+    for (int i = 0; i < 300; ++i) {
+        Object& o = scene.create_object("Spark" + std::to_string(i));
+        if (i % 3 == 0) {
+            kept.push_back(o.ref());
+        } else {
+            scene.destroy_deferred(&o);
+            scene.apply_pending_destroys();
+        }
+    }
+    scene.destroy_deferred(named("Car"));
+    scene.apply_pending_destroys();
+    EXPECT_EQ(scene.size(), before - 1 + kept.size());
+    const std::vector<Object*>& all = scene.objects();
+    ASSERT_EQ(all.size(), scene.size());
+    for (size_t i = 1; i < all.size(); ++i) {
+        EXPECT_LT(all[i - 1]->creation_order(), all[i]->creation_order());
+    }
+    EXPECT_EQ(all.back(), kept.back().get());
+    EXPECT_EQ(std::count(all.begin(), all.end(), nullptr), 0);
+}
+
+TEST_F(LookupTest, TaggedObjectsNearAPointAreFoundAfterSmallMovesWithinAFrame) {
+    SceneGraph& scene = t.scene();
+    named("Car")->set_position({100, 0, 100});
+    named("Car2")->set_position({-200, 0, 50});
+    auto near = [&](Vec3 at, float radius) {
+        std::vector<std::string> out;
+        scene.for_each_with_tag_near("Player", at, radius, [&](Object& o) {
+            Vec3 d = o.position() - at;
+            if (std::hypot(d.x, d.z) <= radius) {
+                out.push_back(o.name());
+            }
+        });
+        return out;
+    };
+    EXPECT_EQ(near({110, 0, 100}, 20), std::vector<std::string>{"Car"});
+    named("Car")->set_position({101.5f, 0, 100});  // moved since the frame's grid was made
+    EXPECT_EQ(near({82, 0, 100}, 20), std::vector<std::string>{"Car"});
+    EXPECT_EQ(near({-200, 0, 35}, 20), std::vector<std::string>{"Car2"});
+    EXPECT_TRUE(near({0, 0, 0}, 20).empty());
+    named("Car")->set_active(false);
+    EXPECT_TRUE(near({110, 0, 100}, 20).empty()) << "a switched-off object leaves at once";
 }
 
 }  // namespace
