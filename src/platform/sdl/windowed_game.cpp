@@ -180,7 +180,10 @@ WindowedGame::Impl::~Impl() {
 }
 
 std::optional<std::string> WindowedGame::Impl::open() {
+#ifndef __EMSCRIPTEN__
+    // The browser build has no threads: there the sounds are made when first played.
     clips_ahead_ = make_clips_ahead(Mixer().output_rate());
+#endif
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches only
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key arrives as a key
