@@ -63,31 +63,44 @@ def marker(name, position):
             "components": [rect(size=(10, 10))]}
 
 
-def dialog(name, title, title_color, children):
+def dialog(name, title, title_color, children, panel_y=20, panel_height=520):
     return {"id": name, "name": name, "active": False,
             "components": [rect(stretch=True, size=(0, 0)), image([0.02, 0.04, 0.08, 0.62])],
             "children": [
-                {"name": name + "Panel", "position": [0, 20, 0],
-                 "components": [rect(size=(560, 520)), image([0.1, 0.13, 0.18, 0.94], "rounded", False)],
+                {"name": name + "Panel", "position": [0, panel_y, 0],
+                 "components": [rect(size=(560, panel_height)), image([0.1, 0.13, 0.18, 0.94], "rounded", False)],
                  "children": [
-                     {"name": name + "Title", "position": [0, 200, 0],
+                     {"name": name + "Title", "position": [0, panel_height // 2 - 60, 0],
                       "components": [rect(size=(520, 80)), text(title, 52, title_color, True)]}]},
             ] + children}
 
 
+def line(name, position, value, size, color, bold=False, active=True, width=520):
+    o = {"id": name, "name": name, "position": [0, position, 0],
+         "components": [rect(size=(width, size + 14)), text(value, size, color, bold)]}
+    if not active:
+        o["active"] = False
+    return o
+
+
 hud = "DrivingCanvas"
 
-# Buttons wait below the screen and fly in to their markers when a dialog opens.
+# Buttons wait below the screen and fly in to their markers when a dialog opens. Above them
+# the run's rewards (filled by ParkingRewards): the stars, the coins counting up, the balance
+# and the time against the par; the line at 20 is kept free for the best time.
 comdialog = dialog("comdialog", "Parked!", "#7cf0b0", [
-    {"name": "comdialogCoins", "position": [0, 130, 0],
-     "components": [rect(size=(520, 50)), text("Level complete", 30, "#ffe14d")]},
-    button("next_button", hud, "next", "Next level", (0, -520)),
-    button("restart_button", hud, "restart", "Play again", (-420, -520), "#3a6ea5"),
-    button("home_button", hud, "mainMenu", "Main menu", (420, -520), "#6b7280"),
-    marker("next_buttonpos", (0, 60)),
-    marker("restart_buttonpos", (0, -40)),
-    marker("home_buttonpos", (0, -140)),
-])
+    line("comdialogStars", 190, "", 64, "#ffd23f", True),
+    line("comdialogCoins", 132, "", 40, "#ffe14d", True),
+    line("comdialogBalance", 90, "", 28, "#e8eef8"),
+    line("comdialogTime", 55, "", 24, "#aab6c8"),
+    line("comdialogAllDone", -12, "All 30 courses done!", 30, "#7cf0b0", True, active=False),
+    button("next_button", hud, "next", "Next level", (0, -560)),
+    button("restart_button", hud, "restart", "Play again", (-420, -560), "#3a6ea5"),
+    button("home_button", hud, "mainMenu", "Main menu", (420, -560), "#6b7280"),
+    marker("next_buttonpos", (0, -78)),
+    marker("restart_buttonpos", (0, -163)),
+    marker("home_buttonpos", (0, -248)),
+], panel_y=10, panel_height=600)
 faileddialog = dialog("faileddialog", "Level failed", "#ff8a80", [
     button("fail_restart_button", hud, "restart", "Try again", (-420, -520), "#3a6ea5"),
     button("fail_home_button", hud, "mainMenu", "Main menu", (420, -520), "#6b7280"),
@@ -135,7 +148,11 @@ canvas = {
             "fail_restart_button": {"ref": "fail_restart_button"},
             "fail_home_button": {"ref": "fail_home_button"},
             "fail_restart_buttonpos": {"ref": "fail_restart_buttonpos"},
-            "fail_home_buttonpos": {"ref": "fail_home_buttonpos"}}}],
+            "fail_home_buttonpos": {"ref": "fail_home_buttonpos"}}},
+        {"type": "ParkingRewards", "fields": {
+            "starsText": {"ref": "comdialogStars"}, "coinsText": {"ref": "comdialogCoins"},
+            "balanceText": {"ref": "comdialogBalance"}, "parText": {"ref": "comdialogTime"},
+            "allDoneText": {"ref": "comdialogAllDone"}}}],
     "children": controls + [
         {"id": "pauseButton", "name": "pauseButton", "position": [-60, -60, 0],
          "components": [rect((1, 1), (84, 84)), image([0.1, 0.13, 0.18, 0.8], "rounded"),

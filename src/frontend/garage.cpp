@@ -16,6 +16,7 @@ namespace curbside {
 
 using front_end::hide;
 using front_end::parse_decimal;
+using front_end::set_balance_text;
 using front_end::set_shown;
 using front_end::show;
 
@@ -44,11 +45,7 @@ void vehicleSelections::on_start() {
 
 void vehicleSelections::on_update() {
     earningV = progress(*this).read(keys::kEarning);
-    if (Object* o = totalEarning.get()) {
-        if (auto* label = o->get<Text>()) {
-            label->text = std::to_string(earningV) + " $";
-        }
-    }
+    set_balance_text(totalEarning, earningV);
     // The open dialogs take the back key first.
     if (engine().subsystem<UiSystem>().back_pressed()) {
         backbtn();
