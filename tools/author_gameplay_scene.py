@@ -87,21 +87,25 @@ hud = "DrivingCanvas"
 
 # Buttons wait below the screen and fly in to their markers when a dialog opens. Above them
 # the run's rewards (filled by ParkingRewards): the stars, the coins counting up, the balance
-# and the time against the par; the line at 20 is kept free for the best time.
+# and the time against the par; the line at 2, under the time, is kept free for the best
+# time. The panel's top stays clear of the banner at the top of the screen.
 comdialog = dialog("comdialog", "Parked!", "#7cf0b0", [
-    line("comdialogStars", 190, "", 64, "#ffd23f", True),
-    line("comdialogCoins", 132, "", 40, "#ffe14d", True),
-    line("comdialogBalance", 90, "", 28, "#e8eef8"),
-    line("comdialogTime", 55, "", 24, "#aab6c8"),
-    line("comdialogAllDone", -12, "All 30 courses done!", 30, "#7cf0b0", True, active=False),
+    line("comdialogStars", 166, "", 64, "#ffd23f", True),
+    line("comdialogCoins", 108, "", 40, "#ffe14d", True),
+    line("comdialogBalance", 68, "", 28, "#e8eef8"),
+    line("comdialogTime", 34, "", 24, "#aab6c8"),
+    line("comdialogAllDone", -30, "All 30 courses done!", 30, "#7cf0b0", True, active=False),
     button("next_button", hud, "next", "Next level", (0, -560)),
     button("restart_button", hud, "restart", "Play again", (-420, -560), "#3a6ea5"),
     button("home_button", hud, "mainMenu", "Main menu", (420, -560), "#6b7280"),
-    marker("next_buttonpos", (0, -78)),
-    marker("restart_buttonpos", (0, -163)),
-    marker("home_buttonpos", (0, -248)),
-], panel_y=10, panel_height=600)
+    marker("next_buttonpos", (0, -95)),
+    marker("restart_buttonpos", (0, -176)),
+    marker("home_buttonpos", (0, -257)),
+], panel_y=-12, panel_height=586)
 faileddialog = dialog("faileddialog", "Level failed", "#ff8a80", [
+    # Empty for a hurdle; says "Off the course" when the car left the course.
+    {"id": "faileddialogReason", "name": "faileddialogReason", "position": [0, 130, 0],
+     "components": [rect(size=(520, 50)), text("", 30, "#ffe14d")]},
     button("fail_restart_button", hud, "restart", "Try again", (-420, -520), "#3a6ea5"),
     button("fail_home_button", hud, "mainMenu", "Main menu", (420, -520), "#6b7280"),
     marker("fail_restart_buttonpos", (0, 40)),
@@ -148,7 +152,8 @@ canvas = {
             "fail_restart_button": {"ref": "fail_restart_button"},
             "fail_home_button": {"ref": "fail_home_button"},
             "fail_restart_buttonpos": {"ref": "fail_restart_buttonpos"},
-            "fail_home_buttonpos": {"ref": "fail_home_buttonpos"}}},
+            "fail_home_buttonpos": {"ref": "fail_home_buttonpos"},
+            "failReason": {"ref": "faileddialogReason"}}},
         {"type": "ParkingRewards", "fields": {
             "starsText": {"ref": "comdialogStars"}, "coinsText": {"ref": "comdialogCoins"},
             "balanceText": {"ref": "comdialogBalance"}, "parText": {"ref": "comdialogTime"},

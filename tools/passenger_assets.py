@@ -272,7 +272,8 @@ def lane_point(i, j, d, along):
 
 def lane_objects():
     """Two nodes per lane of every street: one leaving a junction and one arriving at the
-    next. An arriving node leads on to every leaving node of its junction but the U-turn."""
+    next. An arriving node leads on to every leaving node of its junction but the U-turn.
+    Both kinds name their junction, which gives the right of way across it."""
     nodes = []
     for i, j in grid_points():
         for d in DIRS:
@@ -291,8 +292,11 @@ def lane_objects():
             rx, rz = right_of(d)
             pos = (LINES[i] - dx * JUNCTION + rx * LANE, 0.75, LINES[j] - dz * JUNCTION + rz * LANE)
             nexts = [f"out{i}{j}{e}" for e in DIRS if e != OPPOSITE[d] and neighbour(i, j, e)]
-        objects.append(obj(f"lane_{nid}", id=nid, position=pos,
-                           components=[{"type": "LaneNode", "fields": {"next": [ref(n) for n in nexts]}}]))
+        objects.append(obj(f"lane_{nid}", id=nid, position=pos, components=[{"type": "LaneNode", "fields": {
+            "next": [ref(n) for n in nexts], "junction": ref(f"junction{i}{j}")}}]))
+    for i, j in grid_points():
+        objects.append(obj(f"junction{i}{j}", id=f"junction{i}{j}", position=(LINES[i], 0, LINES[j]),
+                           components=[{"type": "Junction", "fields": {"clearance": 4.0}}]))
     return objects
 
 
@@ -531,11 +535,8 @@ def hud_canvas(race=False):
         button("CompleteDialog_MainMenu", "Home", (-130, -145), hud, ui, "MainMenu", color=(0.35, 0.38, 0.45)),
         button("CompleteDialog_Gerage", "Garage", (130, -145), hud, ui, "Gerage", color=(0.35, 0.38, 0.45)),
     ]
-    if race:
-        complete_buttons = [
-            button("CompleteDialog_Race", "Race again", (-130, -60), "raceagain", "SceneLink", "Open"),
-            button("CompleteDialog_MainMenu", "Home", (130, -60), hud, ui, "MainMenu", color=(0.35, 0.38, 0.45)),
-        ]
+    # The race's restart runs the race again; its result has a dialog of its own (race_canvas).
+    restart = ("raceagain", "SceneLink", "Open") if race else (hud, ui, "Restart")
     children = [
         # Top right, beside the pause button: the top centre belongs to the ad banner.
         obj("Timer", components=[rect((1, 1), (190, 70)), text("", 54, (1, 0.95, 0.8), bold=True)], position=(-215, -50, 0)),
@@ -563,7 +564,7 @@ def hud_canvas(race=False):
             rect((1, 0), (120, 130)), image((0.85, 0.3, 0.25, 0.9), "pedal"), {"type": "HoldButton"}]),
         obj("ScoreAnimation", id="ScoreAnimation", active=False, position=(0, 120, 0), components=[
             rect((0.5, 0.5), (300, 90)), text("+50", 72, (1, 0.85, 0.2), bold=True)]),
-        dialog("CompleteDialog", "Race won!" if race else "Level completed", [
+        dialog("CompleteDialog", "Level completed", [
             obj("PassengersLabel", position=(-90, 70, 0), components=[rect((0.5, 0.5), (260, 44)), text("Passengers", 30, alignment="left")]),
             obj("CompletedTime", id="CompletedTime", position=(150, 70, 0), components=[rect((0.5, 0.5), (120, 44)), text("0", 34, bold=True)]),
             obj("ScoreLabel", position=(-90, 20, 0), components=[rect((0.5, 0.5), (260, 44)), text("Score", 30, alignment="left")]),
@@ -571,7 +572,7 @@ def hud_canvas(race=False):
         ], complete_buttons, (0.45, 0.95, 0.5)),
         dialog("PauseDialog", "Paused", [], [
             button("PauseDialog_Resume", "Resume", (0, 40), hud, ui, "Resume"),
-            button("PauseDialog_Restart", "Restart", (0, -40), hud, ui, "Restart", color=(0.35, 0.38, 0.45)),
+            button("PauseDialog_Restart", "Restart", (0, -40), *restart, color=(0.35, 0.38, 0.45)),
             button("PauseDialog_MainMenu", "Home", (0, -120), hud, ui, "MainMenu", color=(0.35, 0.38, 0.45)),
         ], (1, 1, 1)),
         dialog("GameOver", "Time is up", [
@@ -582,13 +583,17 @@ def hud_canvas(race=False):
         dialog("GameOverDialog", "Car wrecked", [
             obj("Why", id="KnocksReason", position=(0, 70, 0), components=[rect((0.5, 0.5), (520, 44)), text("Too many knocks: the ride is over.", 26)]),
             obj("WhyHit", id="HitReason", active=False, position=(0, 70, 0), components=[
-                rect((0.5, 0.5), (520, 44)), text("You hit a passenger: the ride is over.", 26)])], [
+                rect((0.5, 0.5), (520, 44)), text("You hit a passenger: the ride is over.", 26)]),
+            obj("WhyOffRoad", id="OffRoadReason", active=False, position=(0, 70, 0), components=[
+                rect((0.5, 0.5), (520, 44)), text("You left the road: the ride is over.", 26)])], [
             button("GameOverDialog_Reply", "Try again", (0, -20), hud, ui, "Reply"),
             button("GameOverDialog_MainMenu", "Home", (0, -110), hud, ui, "MainMenu", color=(0.35, 0.38, 0.45)),
         ], (1, 0.4, 0.35)),
         obj("Loading", id="Loading", active=False, components=[rect((0.5, 0.5), (0, 0), stretch=True), image((0.05, 0.06, 0.08, 1))],
             children=[obj("Label", components=[rect((0.5, 0.5), (400, 80)), text("Loading…", 44, bold=True)])]),
     ]
+    if race:
+        children = [c for c in children if c["name"] != "CompleteDialog"]
     fields = {
         "CompleteDialog": ref("CompleteDialog"), "Timer": ref(f"{hud}/Timer"),
         "CompletedTime": ref("CompletedTime"), "Scorecount": ref("Scorecount"),
@@ -597,7 +602,11 @@ def hud_canvas(race=False):
         "Charactor3": tmpl("passenger/dropped/charactor3"), "Charactor4": tmpl("passenger/dropped/charactor4"),
         "ScoreAnimation": ref("ScoreAnimation"), "GameOverDialog": ref("GameOverDialog"),
         "KnocksReason": ref("KnocksReason"), "HitReason": ref("HitReason"),
+        "OffRoadReason": ref("OffRoadReason"),
     }
+    if race:
+        for field in ("CompleteDialog", "CompletedTime", "Scorecount"):
+            del fields[field]
     return obj("DrivingCanvas", id=hud, tag="CanvasUI", components=[
         {"type": "Canvas", "fields": {"referenceResolution": [1280, 720, 0]}},
         {"type": "AudioSource", "fields": {"clip": "music", "loop": True, "volume": 0.5}},
@@ -670,7 +679,7 @@ def track_objects():
     px, pz = TRACK[FINISH_INDEX - 1]
     yaw = math.degrees(math.atan2(fx - px, fz - pz))
     objects.append(obj("FinishLine", position=((fx + px) / 2, 1.5, (fz + pz) / 2), rotation=(0, yaw, 0), components=[
-        box_collider((18, 3, 1.5), trigger=True), {"type": "FinishLine", "fields": {"hud": ref(HUD)}}], children=[
+        box_collider((18, 3, 1.5), trigger=True), {"type": "FinishLine", "fields": {"race": ref("race")}}], children=[
         obj("Stripe", position=(0, -1.47, 0), scale=(16, 1, 2), components=[mesh("plane", (0.95, 0.95, 0.95), decal=True)]),
         obj("GatePostL", position=(-9, 1.5, 0), scale=(0.5, 6, 0.5), components=[mesh("box", (0.9, 0.2, 0.2))]),
         obj("GatePostR", position=(9, 1.5, 0), scale=(0.5, 6, 0.5), components=[mesh("box", (0.9, 0.2, 0.2))]),
@@ -680,19 +689,56 @@ def track_objects():
     return objects
 
 
+# Each rival: its lane, where it starts along the track, its top speed and its speed through
+# the sharpest bends (m/s), and its colour. The fastest is close to what the first car can do
+# on this road, so the win has to be driven for; standing at the start loses to all three.
+RIVALS = [(3.5, -10, 28.0, 17.0, (0.2, 0.3, 0.8)), (-3.5, 2, 27.0, 16.0, (0.85, 0.55, 0.1)),
+          (3.5, 6, 26.0, 15.0, (0.5, 0.15, 0.55))]
+
+
 def rival_objects():
     rivals = []
     waypoints = [ref(f"wp{k}") for k in range(len(TRACK))]
-    for k, (lane, ahead, speed, colour) in enumerate([(3.5, -10, 21, (0.2, 0.3, 0.8)), (-3.5, 2, 19.5, (0.85, 0.55, 0.1)),
-                                                      (3.5, 6, 18, (0.5, 0.15, 0.55))]):
-        rivals.append(obj(f"Rival{k}", tag="EnemyVehicle", position=(lane, 0.9, ahead), components=[
+    for k, (lane, ahead, speed, corner, colour) in enumerate(RIVALS):
+        rivals.append(obj(f"Rival{k}", id=f"rival{k}", tag="EnemyVehicle", position=(lane, 0.9, ahead), components=[
             {"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 1200}},
             box_collider((1.9, 1.1, 4.3)),
-            {"type": "RivalRacer", "fields": {"waypoints": waypoints, "topSpeed": speed, "laneOffset": lane,
-                                              "startDelay": 1.5 + 0.4 * k}}],
+            {"type": "RivalRacer", "fields": {"waypoints": waypoints, "topSpeed": speed, "cornerSpeed": corner,
+                                              "acceleration": 5, "laneOffset": lane, "startDelay": 0.2 + 0.25 * k,
+                                              "waitForGo": True}}],
             children=car_body(colour, 1.9, 4.3)))
     points = [obj(f"wp{k}", id=f"wp{k}", position=(x, 0.9, z)) for k, (x, z) in enumerate(TRACK)]
     return [obj("Waypoints", children=points)] + rivals
+
+
+def race_canvas():
+    """The race's own HUD: the start countdown, the player's place and the result dialog."""
+    result = dialog("RaceResult", "", [
+        obj("ResultLine", id="resultline", position=(0, 60, 0), components=[rect((0.5, 0.5), (520, 44)), text("", 30)])], [
+        button("RaceResult_Again", "Race again", (-130, -60), "raceagain", "SceneLink", "Open"),
+        button("RaceResult_MainMenu", "Home", (130, -60), HUD, "UIManager", "MainMenu", color=(0.35, 0.38, 0.45)),
+    ], (1, 0.85, 0.3))
+    result["id"] = "raceresult"
+    title = next(c for c in result["children"] if c["name"] == "Title")
+    title["id"] = "resulttitle"
+    children = [
+        obj("Countdown", id="countdown", position=(0, 80, 0), components=[
+            rect((0.5, 0.5), (400, 160)), text("", 140, (1, 0.85, 0.2), bold=True)]),
+        # Right of the top banner, under the pause button.
+        obj("PositionFrame", position=(-150, -150, 0), components=[rect((1, 1), (220, 70)), image((0, 0, 0, 0.55), "rounded")]),
+        obj("Position", id="position", position=(-150, -150, 0), components=[rect((1, 1), (210, 60)), text("", 40, bold=True)]),
+        result,
+    ]
+    return obj("RaceCanvas", components=[{"type": "Canvas", "fields": {"referenceResolution": [1280, 720, 0]}}],
+               children=children)
+
+
+def race_director():
+    return obj("Race", id="race", components=[{"type": "RaceDirector", "fields": {
+        "waypoints": [ref(f"wp{k}") for k in range(len(TRACK))],
+        "rivals": [ref(f"rival{k}") for k in range(len(RIVALS))],
+        "countdownLabel": ref("countdown"), "positionLabel": ref("position"), "resultDialog": ref("raceresult"),
+        "resultTitle": ref("resulttitle"), "resultLine": ref("resultline")}}])
 
 
 def scenery(kind, rng):
@@ -753,7 +799,7 @@ def gameplayseen(rng):
     ground = obj("Ground", position=(-130, -0.5, 60), scale=(600, 1, 600), tag="NotHurdle", components=[
         mesh("box", (0.4, 0.5, 0.35)), box_collider()])
     return {"format": 1, "objects": world_basics("Day") + [ground] + track_objects() + rival_objects() +
-            [snowfall(rng), handler, camera, link, hud_canvas(race=True)]}
+            [snowfall(rng), handler, camera, link, hud_canvas(race=True), race_canvas(), race_director()]}
 
 
 # --- the choice screens ------------------------------------------------------------------------------------------

@@ -72,6 +72,15 @@ void Autopilot::TurnOn() {
     }
 }
 
+void Autopilot::ShowMe() {
+    if (Object* car = find_with_tag(names::tags::kPlayer)) {
+        if (auto* judge = car->get<DetectCarCollusion>()) {
+            judge->drivenByAutopilot();
+        }
+    }
+    TurnOn();
+}
+
 void Autopilot::TurnOff() {
     on = false;
     if (Object* car = find_with_tag(names::tags::kPlayer)) {

@@ -39,7 +39,9 @@ class Autopilot : public Component {
 
     void TurnOn();
     void TurnOff();
-    void ShowMe() { TurnOn(); }
+    // The player's "show me": the autopilot drives this attempt, and its completion pays
+    // and unlocks nothing.
+    void ShowMe();
 
     // The point being driven to; size() once the path has been driven.
     size_t next_point() const { return next_; }

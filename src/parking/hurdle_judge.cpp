@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/vehicle.h"
@@ -27,6 +28,20 @@ void DetectCarCollusion::on_start() {
         steer_as_chosen(progress(*this), *controller);
     }
     isCompletedLevel = false;
+    startHeight = object().position().y;
+}
+
+void DetectCarCollusion::buzz() {
+    object().add<AudioSource>();
+    if (auto* speaker = object().get<AudioSource>()) {
+        speaker->play_one_shot(buzzerSound);
+    }
+}
+
+void DetectCarCollusion::freeze_car() {
+    if (car) {
+        car->set_kinematic(true);
+    }
 }
 
 void DetectCarCollusion::on_collision_enter(const Contact& contact) {
@@ -34,22 +49,26 @@ void DetectCarCollusion::on_collision_enter(const Contact& contact) {
     if (!touched || touched->compare_tag(names::tags::kNotHurdle)) {
         return;
     }
+    // The first outcome holds: a hurdle beside the bay, or an arm sweeping into the parked
+    // car, neither undoes it nor adds a second dialog.
+    if (decided()) {
+        return;
+    }
     log(touched->name());
     rend = touched;
     isBlink = true;
-    if (car) {
-        car->set_kinematic(true);
-    }
+    freeze_car();
     if (touched->compare_tag(names::tags::kLevelComplete)) {
         isCompletedLevel = true;
-        LevelComplete();
         carsound();
-        invoke("levelComplete", kCompleteDelay);
-    } else {
-        object().add<AudioSource>();
-        if (auto* speaker = object().get<AudioSource>()) {
-            speaker->play_one_shot(buzzerSound);
+        if (shownByAutopilot) {
+            invoke("levelShown", kCompleteDelay);
+        } else {
+            LevelComplete();
+            invoke("levelComplete", kCompleteDelay);
         }
+    } else {
+        buzz();
         carsound();
         invoke("levelFailed", kFailDelay);
     }
@@ -106,7 +125,40 @@ void DetectCarCollusion::levelFailed() {
     announce(ParkingResult::Failed);
 }
 
+void DetectCarCollusion::levelShown() {
+    log("shown by the autopilot");
+    announce(ParkingResult::Shown);
+}
+
+void DetectCarCollusion::leftCourse() {
+    log("off the course");
+    announce(ParkingResult::OffCourse);
+}
+
+bool DetectCarCollusion::off_course() const {
+    if (!car || car->is_kinematic()) {
+        return false;
+    }
+    Vec3 centre = object().position();
+    if (centre.y < startHeight - kLowestDrop) {
+        return true;
+    }
+    auto* world = engine().find_subsystem<PhysicsWorld>();
+    // From just above the bottom of the car, so the ray starts below its own body.
+    Vec3 from = centre + Vec3{0, 0.1f, 0};
+    return world && !world->raycast(from, Vec3{0, -1, 0}, kGroundSearch);
+}
+
 void DetectCarCollusion::on_update() {
+    // Off the edge the car would fall for ever: it stops where it left the course and the
+    // level fails at once.
+    if (!decided() && off_course()) {
+        offCourse = true;
+        freeze_car();
+        buzz();
+        carsound();
+        leftCourse();
+    }
     if (game_time() > nextBlinkTime && isBlink && !isCompletedLevel) {
         nextBlinkTime = game_time() + blinkTime;
         blinkingHurdle();
@@ -141,7 +193,9 @@ void register_detect_car_collusion(ComponentRegistry& registry) {
         .operation("levelComplete", &DetectCarCollusion::levelComplete)
         .operation("levelFailed", &DetectCarCollusion::levelFailed)
         .operation("LevelComplete", &DetectCarCollusion::LevelComplete)
-        .operation("blinkingHurdle", &DetectCarCollusion::blinkingHurdle);
+        .operation("blinkingHurdle", &DetectCarCollusion::blinkingHurdle)
+        .operation("levelShown", &DetectCarCollusion::levelShown)
+        .operation("leftCourse", &DetectCarCollusion::leftCourse);
 }
 
 }  // namespace curbside

@@ -4,6 +4,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/ui/ui.h"
 #include "parking/car_controls.h"
 #include "parking/course_rewards.h"
 #include "parking/hurdle_judge.h"
@@ -18,6 +19,7 @@ namespace curbside {
 namespace {
 
 constexpr float kButtonMoveSeconds = 0.9f;
+constexpr const char* kOffCourseText = "Off the course";
 
 void fly_in(ObjectRef& button, ObjectRef& marker, double delay) {
     TweenToMarker(button.get(), marker.get(), Ease::InOutElastic, kButtonMoveSeconds, delay);
@@ -33,12 +35,33 @@ void UIManage::on_start() {
     car = find_with_tag(names::tags::kPlayer);
     if (auto* judge = car ? car->get<DetectCarCollusion>() : nullptr) {
         judge->on_result(*this, [this](ParkingResult result) {
-            if (result == ParkingResult::Completed) {
-                Complete();
-            } else {
-                Failed();
+            switch (result) {
+                case ParkingResult::Completed:
+                    Complete();
+                    break;
+                case ParkingResult::Failed:
+                    set_fail_reason("");
+                    Failed();
+                    break;
+                case ParkingResult::OffCourse:
+                    set_fail_reason(kOffCourseText);
+                    Failed();
+                    break;
+                case ParkingResult::Shown:
+                    // The autopilot showed the way; the player drives the course from its
+                    // start, with nothing paid and no dialog to take for a reward.
+                    log("your turn");
+                    restart();
+                    break;
             }
         });
+    }
+}
+
+void UIManage::set_fail_reason(const char* reason) {
+    Object* line = failReason.get();
+    if (auto* text = line ? line->get<Text>() : nullptr) {
+        text->text = reason;
     }
 }
 
@@ -133,6 +156,7 @@ void register_ui_manage(ComponentRegistry& registry) {
         .field("fail_home_button", &UIManage::fail_home_button)
         .field("fail_restart_buttonpos", &UIManage::fail_restart_buttonpos)
         .field("fail_home_buttonpos", &UIManage::fail_home_buttonpos)
+        .field("failReason", &UIManage::failReason)
         .operation("Failed", &UIManage::Failed)
         .operation("Complete", &UIManage::Complete)
         .operation("pause", &UIManage::pause)

@@ -19,6 +19,9 @@ class UIManage : public Component {
     ObjectRef next_buttonpos, restart_buttonpos, home_buttonpos;
     ObjectRef fail_restart_button, fail_home_button;
     ObjectRef fail_restart_buttonpos, fail_home_buttonpos;
+    // The failure dialog's line that says why, when the reason is not a hurdle: "Off the
+    // course".
+    ObjectRef failReason;
 
     void Failed();
     void Complete();
@@ -37,6 +40,8 @@ class UIManage : public Component {
     void on_start() override;
 
   private:
+    void set_fail_reason(const char* reason);
+
     ObjectRef car;  // the player's car, made by the level manager as the scene loads
 };
 

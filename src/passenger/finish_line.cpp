@@ -2,29 +2,20 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
-#include "passenger/passenger_hud.h"
-#include "state/names.h"
+#include "passenger/race_director.h"
 
 namespace curbside {
 
 void FinishLine::on_trigger_enter(const Contact& contact) {
-    if (contact.other && contact.other->compare_tag(names::tags::kPlayer)) {
-        invoke("wait", 1.0);
-    }
-}
-
-void FinishLine::wait() {
-    if (Object* canvas = hud.get()) {
-        if (auto* manager = canvas->get<UIManager>()) {
-            manager->CompletedDia();
-        }
+    Object* director = race.get();
+    auto* racing = director ? director->get<RaceDirector>() : nullptr;
+    if (racing && contact.other) {
+        racing->crossed(*contact.other);
     }
 }
 
 void register_finish_line(ComponentRegistry& registry) {
-    registry.add<FinishLine>("FinishLine")
-        .field("hud", &FinishLine::hud)
-        .operation("wait", &FinishLine::wait);
+    registry.add<FinishLine>("FinishLine").field("race", &FinishLine::race);
 }
 
 }  // namespace curbside

@@ -1,5 +1,5 @@
-// The race's finish line: the player's car crossing it completes the race 1 s later; a
-// rival crossing it changes nothing.
+// The race's finish line: it tells the race every car that crosses it, the player's and the
+// rivals', and the race decides the places.
 #pragma once
 
 #include "engine/core/component.h"
@@ -11,9 +11,7 @@ class ComponentRegistry;
 
 class FinishLine : public Component {
   public:
-    ObjectRef hud;  // the driving canvas, whose HUD opens the completion dialog
-
-    void wait();
+    ObjectRef race;  // the object carrying the race director
 
   protected:
     void on_trigger_enter(const Contact& contact) override;

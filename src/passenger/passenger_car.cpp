@@ -5,6 +5,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/vehicle.h"
 #include "engine/ui/ui.h"
 #include "passenger/dashboard_speed.h"
@@ -48,6 +49,23 @@ void PlayerContoler::on_start() {
     // The traffic spawner rides along with the car, keeping its offset.
     if (Object* spawner = find_with_tag(names::tags::kTraficSpawner)) {
         spawner->set_parent(&object(), true);
+    }
+    start_height = object().position().y;
+}
+
+// Off the end of the race track the car would fall for ever: far below its start it
+// stops, and the ride ends as a wrecked car's does.
+void PlayerContoler::on_update() {
+    if (fallen || object().position().y > start_height - kFallDrop) {
+        return;
+    }
+    fallen = true;
+    if (auto* body = object().get<Rigidbody>()) {
+        body->set_kinematic(true);
+    }
+    log("off the road");
+    if (UIManager* hud = passenger_hud(engine())) {
+        hud->LeftTheRoad();
     }
 }
 

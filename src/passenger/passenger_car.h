@@ -37,6 +37,7 @@ class PlayerContoler : public Component, private PhysicsStepListener {
     void on_enable() override;
     void on_disable() override;
     void on_start() override;
+    void on_update() override;
     void on_collision_enter(const Contact& contact) override;
     void on_trigger_stay(const Contact& contact) override;
 
@@ -54,7 +55,12 @@ class PlayerContoler : public Component, private PhysicsStepListener {
     static constexpr size_t kApproachSteps = 12;
     std::array<float, kApproachSteps> recent_kmh_{};
     size_t next_step_ = 0;
+    float start_height = 0;
+    bool fallen = false;
 };
+
+// A car this far below its start has left the world.
+constexpr float kFallDrop = 15.0f;
 
 // Each traffic contact takes this much of the car's health.
 constexpr float kTrafficDamage = 0.25f;

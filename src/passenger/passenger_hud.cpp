@@ -96,6 +96,10 @@ void UIManager::PassengerHit() {
     wreck(HitReason);
 }
 
+void UIManager::LeftTheRoad() {
+    wreck(OffRoadReason);
+}
+
 void UIManager::wreck(const ObjectRef& reason) {
     if (ride_over()) {
         return;
@@ -103,10 +107,13 @@ void UIManager::wreck(const ObjectRef& reason) {
     outcome_ = Outcome::Wrecked;
     set_shown(KnocksReason, &reason == &KnocksReason);
     set_shown(HitReason, &reason == &HitReason);
+    set_shown(OffRoadReason, &reason == &OffRoadReason);
     set_shown(ScoreAnimation, false);
     set_shown(GameOverDialog, true);
     stop_the_car();
-    log(&reason == &HitReason ? "car wrecked: a passenger hit" : "car wrecked: too many knocks");
+    log(&reason == &HitReason       ? "car wrecked: a passenger hit"
+        : &reason == &OffRoadReason ? "car wrecked: off the road"
+                                    : "car wrecked: too many knocks");
 }
 
 void UIManager::stop_the_car() {
@@ -208,6 +215,7 @@ void register_passenger_hud(ComponentRegistry& registry) {
         .field("GameOverDialog", &UIManager::GameOverDialog)
         .field("KnocksReason", &UIManager::KnocksReason)
         .field("HitReason", &UIManager::HitReason)
+        .field("OffRoadReason", &UIManager::OffRoadReason)
         .operation("ChacterDrop", &UIManager::ChacterDrop)
         .operation("GameOverDialogss", &UIManager::GameOverDialogss)
         .operation("PassengerHit", &UIManager::PassengerHit)

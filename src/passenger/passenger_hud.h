@@ -30,6 +30,7 @@ class UIManager : public Component {
     // The damage screen's two reasons, one shown: too many knocks, or a passenger hit.
     ObjectRef KnocksReason;
     ObjectRef HitReason;
+    ObjectRef OffRoadReason;
 
     // Class-wide: they outlive scene loads. The waiting passenger sets them when the car
     // stops beside it, the car clears timercheck at the drop-off.
@@ -41,6 +42,8 @@ class UIManager : public Component {
     // The car is wrecked by knocks (GameOverDialogss) or by hitting a passenger.
     void GameOverDialogss();
     void PassengerHit();
+    // The car left the road and fell far below its start: the ride ends as a wreck.
+    void LeftTheRoad();
     void GameOvers();
     void scoreanimationOn();
     void ScoreanimationOFF();

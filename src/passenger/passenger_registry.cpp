@@ -11,6 +11,7 @@
 #include "passenger/passenger_hud.h"
 #include "passenger/passenger_keys.h"
 #include "passenger/passenger_levels.h"
+#include "passenger/race_director.h"
 #include "passenger/race_environment.h"
 #include "passenger/rival_racer.h"
 #include "passenger/route_spawner.h"
@@ -30,6 +31,7 @@ void register_passenger_components(ComponentRegistry& registry) {
     register_environment_choice(registry);
     register_race_environment(registry);
     register_finish_line(registry);
+    register_race_director(registry);
     register_traffic(registry);
     register_guidance(registry);
     register_passenger_levels(registry);

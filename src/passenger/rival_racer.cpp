@@ -57,9 +57,14 @@ float RivalRacer::bend_ahead() const {
     return std::clamp(1 - in.dot(out), 0.0f, 1.0f);
 }
 
+void RivalRacer::go() {
+    gone_ = true;
+    started_at_ = game_time();
+}
+
 void RivalRacer::on_update() {
     float dt = delta_time();
-    if (dt <= 0 || game_time() - started_at_ < startDelay) {
+    if (dt <= 0 || (waitForGo && !gone_) || game_time() - started_at_ < startDelay) {
         return;
     }
     if (finished()) {
@@ -99,7 +104,9 @@ void register_rival_racer(ComponentRegistry& registry) {
         .field("cornerSpeed", &RivalRacer::cornerSpeed)
         .field("laneOffset", &RivalRacer::laneOffset)
         .field("startDelay", &RivalRacer::startDelay)
-        .field("turnRate", &RivalRacer::turnRate);
+        .field("turnRate", &RivalRacer::turnRate)
+        .field("waitForGo", &RivalRacer::waitForGo)
+        .operation("go", &RivalRacer::go);
 }
 
 }  // namespace curbside

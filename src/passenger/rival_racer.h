@@ -1,6 +1,6 @@
 // A rival of the race: drives the track's waypoints, a lane to the side of them, speeding up
-// from the start after a short delay and easing off through the bends, and stops after the
-// last waypoint.
+// from the start after a short delay (counted from the race's "Go!" when it waits for one)
+// and easing off through the bends, and stops after the last waypoint.
 #pragma once
 
 #include <vector>
@@ -21,9 +21,12 @@ class RivalRacer : public Component {
     float laneOffset = 0;     // metres to the right of the waypoints' line
     float startDelay = 1.5f;  // seconds after the start before it moves
     float turnRate = 90;      // degrees a second
+    bool waitForGo = false;   // it stands until go() is called, as at a race's start
 
     float speed() const { return speed_; }
     bool finished() const { return next_ >= waypoints.size(); }
+    // The start: its delay runs from now.
+    void go();
 
   protected:
     void on_start() override;
@@ -36,6 +39,7 @@ class RivalRacer : public Component {
     float speed_ = 0;
     float yaw_ = 0;
     double started_at_ = 0;
+    bool gone_ = false;
 };
 
 void register_rival_racer(ComponentRegistry& registry);

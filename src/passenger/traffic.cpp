@@ -6,6 +6,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
+#include "engine/physics/physics.h"
 #include "state/names.h"
 
 namespace curbside {
@@ -26,17 +27,153 @@ Vec3 flat(Vec3 v) {
     return {v.x, 0, v.z};
 }
 
+// The size of a car's box collider, or a middling car's without one.
+Vec3 footprint_size(const Object& car) {
+    if (auto* box = car.get<BoxCollider>()) {
+        return box->size;
+    }
+    return {2, 1, 4.5f};
+}
+
+Footprint footprint_of(const Object& car, float margin) {
+    Vec3 f = car.forward();
+    Vec3 size = footprint_size(car) + Vec3{2 * margin, 0, 2 * margin};
+    return Footprint::at(flat(car.position()), flat(f).normalized(), size);
+}
+
+// The shortest distance between the segments a-b and c-d, on the ground.
+float segment_gap(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    a = flat(a);
+    b = flat(b);
+    c = flat(c);
+    d = flat(d);
+    auto point_to = [](Vec3 p, Vec3 s, Vec3 e) {
+        Vec3 se = e - s;
+        float len2 = se.dot(se);
+        float t = len2 > 0 ? std::clamp((p - s).dot(se) / len2, 0.0f, 1.0f) : 0.0f;
+        return distance(p, s + se * t);
+    };
+    auto side = [](Vec3 p, Vec3 q, Vec3 r) { return (q - p).cross(r - p).y; };
+    bool cross = side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+    if (cross) {
+        return 0;
+    }
+    return std::min({point_to(a, c, d), point_to(b, c, d), point_to(c, a, b), point_to(d, a, b)});
+}
+
 }  // namespace
+
+Footprint Footprint::at(Vec3 centre, Vec3 direction, Vec3 size) {
+    Vec3 along = flat(direction).normalized();
+    Vec3 side{along.z, 0, -along.x};
+    return {flat(centre), along * (size.z / 2), side * (size.x / 2)};
+}
+
+bool overlap(const Footprint& a, const Footprint& b) {
+    Vec3 d = b.centre - a.centre;
+    for (Vec3 axis : {a.along, a.side, b.along, b.side}) {
+        Vec3 n = axis.normalized();
+        float ra = std::fabs(a.along.dot(n)) + std::fabs(a.side.dot(n));
+        float rb = std::fabs(b.along.dot(n)) + std::fabs(b.side.dot(n));
+        if (std::fabs(d.dot(n)) > ra + rb) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Junction::drop_gone() {
+    std::erase_if(claims_, [](const Claim& c) { return !c.car || c.car->destroy_pending(); });
+}
+
+bool Junction::request(const Object& car, Vec3 from, Vec3 to, bool exit_clear) {
+    drop_gone();
+    auto mine = std::find_if(claims_.begin(), claims_.end(),
+                             [&](const Claim& c) { return c.car.get() == &car; });
+    if (mine == claims_.end()) {
+        claims_.push_back(Claim{ObjectRef(const_cast<Object*>(&car)), from, to, false});
+        mine = claims_.end() - 1;
+    }
+    if (mine->granted) {
+        return true;
+    }
+    mine->from = from;
+    mine->to = to;
+    if (!exit_clear) {
+        return false;
+    }
+    for (auto other = claims_.begin(); other != claims_.end(); ++other) {
+        if (other == mine || (!other->granted && other > mine)) {
+            continue;  // a later car still waiting does not hold this one up
+        }
+        if (segment_gap(from, to, other->from, other->to) < clearance) {
+            return false;
+        }
+    }
+    mine->granted = true;
+    return true;
+}
+
+void Junction::release(const Object& car) {
+    std::erase_if(claims_, [&](const Claim& c) { return c.car.get() == &car; });
+}
+
+bool Junction::granted(const Object& car) const {
+    return std::any_of(claims_.begin(), claims_.end(),
+                       [&](const Claim& c) { return c.car.get() == &car && c.granted; });
+}
+
+size_t Junction::claims() const {
+    return static_cast<size_t>(std::count_if(claims_.begin(), claims_.end(), [](const Claim& c) {
+        return c.car && !c.car->destroy_pending();
+    }));
+}
+
+bool Junction::exits_at(Vec3 point) const {
+    return std::any_of(claims_.begin(), claims_.end(), [&](const Claim& c) {
+        return c.car && distance(flat(c.to), flat(point)) < 1;
+    });
+}
+
+Junction* LaneNode::crossing(const Object& to) const {
+    Object* here = junction.get();
+    auto* other = to.get<LaneNode>();
+    if (!here || !other || other->junction.get() != here) {
+        return nullptr;
+    }
+    return here->get<Junction>();
+}
 
 void TrafficDriver::on_start() {
     yaw_ = object().rotation().yaw_degrees();
     yaw_known_ = true;
+    if (!after_ && node) {
+        after_ = choose_from(node.get());
+    }
+}
+
+void TrafficDriver::on_destroy() {
+    if (Object* j = crossing_.get()) {
+        if (auto* junction = j->get<Junction>()) {
+            junction->release(object());
+        }
+    }
+    // A way asked for and still waiting goes with the car too.
+    if (Object* n = node.get()) {
+        if (auto* lane = n->get<LaneNode>()) {
+            if (Object* j = lane->junction.get()) {
+                if (auto* junction = j->get<Junction>()) {
+                    junction->release(object());
+                }
+            }
+        }
+    }
 }
 
 void TrafficDriver::place_on(Object& from) {
     object().set_position(from.position());
-    node = &from;
-    pick_next();
+    node = choose_from(&from);
+    after_ = choose_from(node.get());
     if (Object* target = node.get()) {
         yaw_ = flat_yaw(target->position() - from.position());
         yaw_known_ = true;
@@ -44,9 +181,8 @@ void TrafficDriver::place_on(Object& from) {
     }
 }
 
-void TrafficDriver::pick_next() {
-    Object* current = node.get();
-    auto* lane = current ? current->get<LaneNode>() : nullptr;
+Object* TrafficDriver::choose_from(const Object* from) const {
+    auto* lane = from ? from->get<LaneNode>() : nullptr;
     std::vector<Object*> ways;
     if (lane) {
         for (const ObjectRef& n : lane->next) {
@@ -56,11 +192,69 @@ void TrafficDriver::pick_next() {
         }
     }
     if (ways.empty()) {
-        node = ObjectRef{};
-        return;
+        return nullptr;
     }
     int pick = engine().random().range(0, static_cast<int>(ways.size()));
-    node = ways[static_cast<size_t>(pick)];
+    return ways[static_cast<size_t>(pick)];
+}
+
+double TrafficDriver::standing_for() const {
+    return still_since_ < 0 ? 0.0 : game_time() - still_since_;
+}
+
+void TrafficDriver::arrive() {
+    Object* reached = node.get();
+    if (Object* j = crossing_.get(); j && reached != crossing_entry_.get()) {
+        // Through the junction and out on the far side: the way is free for others.
+        if (auto* junction = j->get<Junction>()) {
+            junction->release(object());
+        }
+        crossing_ = ObjectRef{};
+        crossing_entry_ = ObjectRef{};
+    }
+    node = after_;
+    after_ = choose_from(node.get());
+}
+
+bool TrafficDriver::room_beyond(const Object& from, const Object& exit,
+                                const Object* player) const {
+    Vec3 dir = flat(exit.position() - from.position()).normalized();
+    if (auto* lane = exit.get<LaneNode>(); lane && !lane->next.empty() && lane->next[0]) {
+        dir = flat(lane->next[0]->position() - exit.position()).normalized();
+    }
+    auto blocks = [&](const Object& other) {
+        if (&other == &object()) {
+            return false;
+        }
+        Vec3 rel = flat(other.position() - exit.position());
+        float along = rel.dot(dir);
+        return along > -3 && along < safeDistance + 1 && (rel - dir * along).length() < laneWidth;
+    };
+    for (Object* car : engine().scene().find_all_with_tag(names::tags::kTrafficCar)) {
+        if (blocks(*car)) {
+            return false;
+        }
+    }
+    return !player || !blocks(*player);
+}
+
+bool TrafficDriver::may_pass(const Object* player) {
+    Object* n = node.get();
+    Object* a = after_.get();
+    auto* lane = n ? n->get<LaneNode>() : nullptr;
+    Junction* junction = lane && a ? lane->crossing(*a) : nullptr;
+    if (!junction) {
+        return true;
+    }
+    if (crossing_.get() == &junction->object() && junction->granted(object())) {
+        return true;
+    }
+    if (!junction->request(object(), n->position(), a->position(), room_beyond(*n, *a, player))) {
+        return false;
+    }
+    crossing_ = &junction->object();
+    crossing_entry_ = n;
+    return true;
 }
 
 Vec3 TrafficDriver::heading() const {
@@ -70,7 +264,15 @@ Vec3 TrafficDriver::heading() const {
 
 float TrafficDriver::gap_ahead(const Object* player) const {
     Vec3 here = object().position();
+    // Along its way rather than its nose: coming out of a turn, the nose still points across
+    // the lane it is turning into, at the kerb rather than at the queue in that lane.
     Vec3 ahead = heading();
+    if (Object* target = node.get()) {
+        Vec3 way = flat(target->position() - here);
+        if (way.length() > 2) {
+            ahead = way.normalized();
+        }
+    }
     float gap = std::numeric_limits<float>::infinity();
     auto consider = [&](const Object& other, bool follow_only) {
         if (&other == &object()) {
@@ -84,8 +286,8 @@ float TrafficDriver::gap_ahead(const Object* player) const {
         if ((rel - ahead * along).length() >= laneWidth) {
             return;
         }
-        // Traffic follows the cars going its way; one crossing a junction in front of it is
-        // let through rather than waited for, or two would wait for each other for good.
+        // Traffic follows the cars going its way; one crossing its lane further on is let
+        // through rather than waited for (the junctions keep crossing ways apart).
         if (follow_only && other.forward().dot(ahead) < 0.5f) {
             return;
         }
@@ -104,12 +306,50 @@ bool TrafficDriver::player_in_the_way(const Object* player) const {
     if (!player) {
         return false;
     }
-    Vec3 rel = flat(player->position() - object().position());
-    float dist = rel.length();
-    float along = rel.dot(heading());
-    // Close by and in front, or a little further and nearly straight ahead (within 40
-    // degrees): a car crossing its way further off is left to cross.
-    return (dist < 5 && along > -1) || (dist < playerBubble && along > dist * 0.766f);
+    Vec3 here = flat(object().position());
+    if (distance(here, flat(player->position())) > lookAhead) {
+        return false;
+    }
+    // Its own outline moved on along its way, over as far as it needs to stop and a little
+    // more, against the player's car grown by a margin: a car standing beside its way is
+    // passed, one across it is waited for.
+    Footprint theirs = footprint_of(*player, playerMargin);
+    Vec3 size = footprint_size(object());
+    float reach = 2 + speed_ * speed_ / (2 * braking);
+    std::vector<Vec3> way{here};
+    for (const ObjectRef& n : {node, after_}) {
+        if (Object* p = n.get()) {
+            way.push_back(flat(p->position()));
+        }
+    }
+    Vec3 dir = heading();
+    float travelled = 0;
+    Vec3 at = here;
+    for (size_t k = 1; k <= way.size(); ++k) {
+        if (overlap(Footprint::at(at, dir, size), theirs)) {
+            return true;
+        }
+        if (k == way.size()) {
+            break;
+        }
+        Vec3 leg = way[k] - at;
+        float len = leg.length();
+        if (len < 1e-3f) {
+            continue;
+        }
+        dir = leg / len;
+        for (float s = 0.5f; s <= len; s += 0.5f) {
+            if (travelled + s > reach) {
+                return false;
+            }
+            if (overlap(Footprint::at(at + dir * s, dir, size), theirs)) {
+                return true;
+            }
+        }
+        travelled += len;
+        at = way[k];
+    }
+    return false;
 }
 
 void TrafficDriver::on_collision_enter(const Contact& contact) {
@@ -125,9 +365,18 @@ void TrafficDriver::on_update() {
     if (!target || dt <= 0) {
         return;
     }
+    const Object* player = engine().scene().find_with_tag(names::tags::kPlayer);
     Vec3 here = object().position();
     if (distance(flat(here), flat(target->position())) < 0.3f) {
-        pick_next();
+        if (!may_pass(player)) {
+            // At the stop line of a junction that has not let it in yet.
+            speed_ = 0;
+            if (still_since_ < 0) {
+                still_since_ = game_time();
+            }
+            return;
+        }
+        arrive();
         target = node.get();
         if (!target) {
             speed_ = 0;
@@ -137,7 +386,6 @@ void TrafficDriver::on_update() {
 
     // Full speed with a clear lane, slowing down over the second safe distance, standing at
     // the first.
-    const Object* player = engine().scene().find_with_tag(names::tags::kPlayer);
     float gap = gap_ahead(player);
     float wanted = cruiseSpeed;
     if (game_time() < hold_until_ || player_in_the_way(player)) {
@@ -148,10 +396,23 @@ void TrafficDriver::on_update() {
     } else if (gap < 2 * safeDistance) {
         wanted = cruiseSpeed * (gap - safeDistance) / safeDistance;
     }
+    // Nearing a junction it asks for its way, and without it comes to a stand on the node.
+    float to_node = distance(flat(here), flat(target->position()));
+    if (to_node < askDistance && !may_pass(player)) {
+        float comfortable = 3;  // m/s², gentler than its braking
+        wanted = std::min(wanted, std::max(0.6f, std::sqrt(2 * comfortable * to_node)));
+    }
     if (speed_ < wanted) {
         speed_ = std::min(wanted, speed_ + acceleration * dt);
     } else {
         speed_ = std::max(wanted, speed_ - braking * dt);
+    }
+    if (speed_ < 0.05f) {
+        if (still_since_ < 0) {
+            still_since_ = game_time();
+        }
+    } else {
+        still_since_ = -1;
     }
 
     Vec3 to_target = target->position() - here;
@@ -205,6 +466,14 @@ bool TrafficSpawner::node_is_clear(const Object& node) const {
             return false;
         }
     }
+    auto* lane = node.get<LaneNode>();
+    Object* j = lane ? lane->junction.get() : nullptr;
+    if (auto* junction = j ? j->get<Junction>() : nullptr) {
+        // A car about to come out of the junction there would drive into it.
+        if (junction->exits_at(node.position())) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -212,11 +481,17 @@ void TrafficSpawner::maintain() {
     Vec3 centre = object().position();
     std::erase_if(spawned_, [&](const ObjectRef& r) {
         Object* car = r.get();
-        if (car && distance(car->position(), centre) > despawnRadius) {
+        if (!car || car->destroy_pending()) {
+            return true;
+        }
+        float d = distance(car->position(), centre);
+        auto* driver = car->get<TrafficDriver>();
+        bool stuck = driver && driver->standing_for() > stuckSeconds && d > minSpawnDistance;
+        if (d > despawnRadius || stuck) {
             destroy(car);
             return true;
         }
-        return !car || car->destroy_pending();
+        return false;
     });
     if (cars.empty() || nodes_.empty()) {
         return;
@@ -227,8 +502,13 @@ void TrafficSpawner::maintain() {
         if (!node) {
             continue;
         }
+        // Never on the stop line of a junction: a car placed there would be inside it at once.
+        auto* lane = node->get<LaneNode>();
+        bool before_junction = std::any_of(
+            lane->next.begin(), lane->next.end(),
+            [&](const ObjectRef& next) { return next && lane->crossing(*next) != nullptr; });
         float d = distance(node->position(), centre);
-        if (d >= minSpawnDistance && d <= spawnRadius) {
+        if (!before_junction && d >= minSpawnDistance && d <= spawnRadius) {
             candidates.push_back(node);
         }
     }
@@ -255,7 +535,10 @@ void TrafficSpawner::maintain() {
 }
 
 void register_traffic(ComponentRegistry& registry) {
-    registry.add<LaneNode>("LaneNode").field("next", &LaneNode::next);
+    registry.add<Junction>("Junction").field("clearance", &Junction::clearance);
+    registry.add<LaneNode>("LaneNode")
+        .field("next", &LaneNode::next)
+        .field("junction", &LaneNode::junction);
     registry.add<TrafficDriver>("TrafficDriver")
         .field("cruiseSpeed", &TrafficDriver::cruiseSpeed)
         .field("acceleration", &TrafficDriver::acceleration)
@@ -264,7 +547,8 @@ void register_traffic(ComponentRegistry& registry) {
         .field("lookAhead", &TrafficDriver::lookAhead)
         .field("laneWidth", &TrafficDriver::laneWidth)
         .field("turnRate", &TrafficDriver::turnRate)
-        .field("playerBubble", &TrafficDriver::playerBubble)
+        .field("playerMargin", &TrafficDriver::playerMargin)
+        .field("askDistance", &TrafficDriver::askDistance)
         .field("node", &TrafficDriver::node);
     registry.add<TrafficSpawner>("TrafficSpawner")
         .field("cars", &TrafficSpawner::cars)
@@ -274,6 +558,7 @@ void register_traffic(ComponentRegistry& registry) {
         .field("minSpawnDistance", &TrafficSpawner::minSpawnDistance)
         .field("despawnRadius", &TrafficSpawner::despawnRadius)
         .field("interval", &TrafficSpawner::interval)
+        .field("stuckSeconds", &TrafficSpawner::stuckSeconds)
         .operation("maintain", &TrafficSpawner::maintain);
 }
 

@@ -1,22 +1,68 @@
 // The city's traffic: cars that follow the lanes from node to node, keep their distance to
-// whatever drives ahead of them (the player's car included), pick a way at each junction,
-// and a spawner that keeps a number of them driving around the player.
+// whatever drives ahead of them (the player's car included), cross a junction only once it
+// has given them a way that crosses no other car's, and a spawner that keeps a number of
+// them driving around the player.
 #pragma once
 
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/object_ref.h"
 
 namespace curbside {
 
 class ComponentRegistry;
 
+// A car's outline on the ground: a rectangle around its centre, given by the half-length
+// and half-width vectors.
+struct Footprint {
+    Vec3 centre, along, side;
+    static Footprint at(Vec3 centre, Vec3 direction, Vec3 size);
+};
+
+// Whether two outlines overlap (no edge direction of either keeps them apart).
+bool overlap(const Footprint& a, const Footprint& b);
+
+// The right of way at one junction. A car asks for its way through (from the node where it
+// waits to the node where it leaves); the way is granted when it comes no closer than
+// `clearance` to a way already granted, nor to one asked for earlier and still waiting, so
+// the first in the queue goes as soon as the ways it crosses are clear and no two cars ever
+// meet inside the junction.
+class Junction : public Component {
+  public:
+    float clearance = 4;  // metres between the centre lines of two ways that may be used at once
+
+    // True once the way is granted; asking again while waiting keeps the car's place. A car
+    // whose exit is not clear (`exit_clear` false) keeps its place but is not let in.
+    bool request(const Object& car, Vec3 from, Vec3 to, bool exit_clear = true);
+    // The car has left the junction, or has given up its way.
+    void release(const Object& car);
+    bool granted(const Object& car) const;
+    size_t claims() const;
+    // Some car has asked for a way that leaves the junction at `point`.
+    bool exits_at(Vec3 point) const;
+
+  private:
+    struct Claim {
+        ObjectRef car;
+        Vec3 from, to;
+        bool granted = false;
+    };
+    void drop_gone();
+    std::vector<Claim> claims_;
+};
+
 // A point on a lane. A car reaching it drives on to one of `next`, chosen at random where
-// there are several (a junction).
+// there are several (a junction). Nodes with the same `junction` lie around one junction: a
+// car going from one to the next crosses it and needs its right of way.
 class LaneNode : public Component {
   public:
     std::vector<ObjectRef> next;
+    ObjectRef junction;
+
+    // The junction that the way from this node to `to` crosses, or null for a street lane.
+    Junction* crossing(const Object& to) const;
 };
 
 class TrafficDriver : public Component {
@@ -28,18 +74,26 @@ class TrafficDriver : public Component {
     float lookAhead = 20;    // how far ahead it looks for something in its lane
     float laneWidth = 3;     // what counts as in its lane, side to side
     float turnRate = 140;    // degrees a second its heading turns
-    // It never drives into the player's car: it waits while the car is this close ahead of
-    // it, in its lane or not (a car standing in a junction it is turning through).
-    float playerBubble = 8;
+    // It never drives into the player's car: it waits while the car stands where its next
+    // few metres would take it (a car standing in a junction it is turning through).
+    // It keeps this far, side to side, from the player's car as it passes.
+    float playerMargin = 0.7f;
+    // It asks a junction for its way this far before the node where it would wait.
+    float askDistance = 18;
     ObjectRef node;  // the node it drives to
 
     float speed() const { return speed_; }
+    // Seconds it has been standing still, 0 while it moves.
+    double standing_for() const;
     // Puts the car on `from`, facing the way to one of its next nodes.
     void place_on(Object& from);
+    // The node it drives to after `node`, already chosen so it can ask for its way in time.
+    Object* node_after() const { return after_.get(); }
 
   protected:
     void on_start() override;
     void on_update() override;
+    void on_destroy() override;
     void on_collision_enter(const Contact& contact) override;
 
   private:
@@ -47,25 +101,37 @@ class TrafficDriver : public Component {
     // Both take the player's car, or null: it is looked up once a frame.
     float gap_ahead(const Object* player) const;
     bool player_in_the_way(const Object* player) const;
-    void pick_next();
+    // Nothing stands on the first stretch of the lane beyond `exit`, where it would stop.
+    bool room_beyond(const Object& from, const Object& exit, const Object* player) const;
+    // Whether it may drive on past `node`: true on a street, or with the junction's way.
+    bool may_pass(const Object* player);
+    void arrive();
+    Object* choose_from(const Object* from) const;
     float speed_ = 0;
     float yaw_ = 0;
     bool yaw_known_ = false;
     double hold_until_ = 0;  // after a knock it stands a moment, as a driver would
+    double still_since_ = -1;
+    ObjectRef after_;
+    ObjectRef crossing_;        // the junction it holds a way through ...
+    ObjectRef crossing_entry_;  // ... from this node
 };
 
 class TrafficSpawner : public Component {
   public:
     std::vector<TemplateRef> cars;
-    ObjectRef lanes;  // its children carry the lane nodes
+    ObjectRef lanes;  // its children carry the lane nodes and the junctions
     int maxCars = 10;
     float spawnRadius = 110;      // new cars appear within this distance of the spawner ...
     float minSpawnDistance = 30;  // ... but not closer than this, out of the player's way
     float despawnRadius = 150;    // cars further than this are taken away
     float interval = 0.5f;        // seconds between checks
+    // A car standing this long, out of the player's way, is taken away (and a new one comes
+    // elsewhere), so nothing the traffic cannot sort out itself stays stuck for good.
+    float stuckSeconds = 25;
 
     size_t car_count() const;
-    // Takes away far cars and brings the count back up to maxCars where nodes allow.
+    // Takes away far and stuck cars and brings the count back up to maxCars where nodes allow.
     void maintain();
 
   protected:

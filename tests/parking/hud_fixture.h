@@ -21,7 +21,8 @@ constexpr const char* kHudLevel = R"({"format": 1, "objects": [
       "fail_restart_button": {"ref": "fail_restart_button"},
       "fail_home_button": {"ref": "fail_home_button"},
       "fail_restart_buttonpos": {"ref": "fail_restart_buttonpos"},
-      "fail_home_buttonpos": {"ref": "fail_home_buttonpos"}}}],
+      "fail_home_buttonpos": {"ref": "fail_home_buttonpos"},
+      "failReason": {"ref": "failReason"}}}],
    "children": [
     {"id": "pauseButton", "name": "pauseButton", "active": false},
     {"id": "pausedialog", "name": "pausedialog", "active": false},
@@ -33,6 +34,7 @@ constexpr const char* kHudLevel = R"({"format": 1, "objects": [
       {"id": "restart_buttonpos", "name": "restart_buttonpos", "position": [0, -40, 0]},
       {"id": "home_buttonpos", "name": "home_buttonpos", "position": [0, -140, 0]}]},
     {"id": "faileddialog", "name": "faileddialog", "active": false, "children": [
+      {"id": "failReason", "name": "failReason", "components": [{"type": "Text"}]},
       {"id": "fail_restart_button", "name": "fail_restart_button", "position": [-400, -500, 0]},
       {"id": "fail_home_button", "name": "fail_home_button", "position": [400, -500, 0]},
       {"id": "fail_restart_buttonpos", "name": "fail_restart_buttonpos", "position": [0, 40, 0]},
@@ -41,7 +43,8 @@ constexpr const char* kHudLevel = R"({"format": 1, "objects": [
     {"type": "Rigidbody", "fields": {"useGravity": false}},
     {"type": "BoxCollider", "fields": {"size": [1.6, 1, 3.5]}},
     {"type": "DetectCarCollusion", "fields": {"buzzerSound": "buzzer"}}]},
-  {"name": "Ground", "tag": "NotHurdle", "position": [0, -50, 0]},
+  {"name": "Ground", "tag": "NotHurdle", "position": [0, -50, 0],
+   "components": [{"type": "BoxCollider", "fields": {"size": [200, 1, 200]}}]},
   {"name": "Cone", "position": [20, 0, 0], "components": [
     {"type": "MeshRenderer", "fields": {"mesh": "cone", "material": "cone", "color": "#f26b1d"}}]},
   {"name": "OtherCone", "position": [24, 0, 0], "components": [

@@ -6,6 +6,7 @@
 
 #include "engine/anim/animation.h"
 #include "engine/audio/audio.h"
+#include "engine/ui/ui.h"
 #include "parking/hud_fixture.h"
 #include "props/up_down_barrier.h"
 
@@ -129,32 +130,48 @@ TEST_F(HudTest, APauseDuringTheWaitDelaysTheFailureByThePause) {
     EXPECT_TRUE(shown("faileddialog")) << "4 s of game time in all";
 }
 
-TEST_F(HudTest, TwoHurdleContactsASecondApartFailTwice) {
-    touch("Cone");
-    t.frames(60);
-    touch("OtherCone");
-    t.frames(31);
-    EXPECT_EQ(colour("OtherCone"), Color::red()) << "the next blink step is the new hurdle's";
-    Color kept = colour("Cone");
-    t.frames(150);
-    EXPECT_EQ(count_log(t.engine().log().take_new(), "Failed"), 1);
-    EXPECT_EQ(colour("Cone"), kept) << "the first keeps its colour";
-    t.frames(60);
-    EXPECT_EQ(count_log(t.engine().log().take_new(), "Failed"), 1)
-        << "the second 4 s after its own";
-}
-
-TEST_F(HudTest, TheCompletionObjectStopsTheBlinkingOfAnEarlierHurdle) {
-    t.store().write("Levelno", 3);
-    touch("Cone");
-    t.frames(10);
-    touch("Target");
-    Color kept = colour("Cone");
-    t.frames(121);
-    EXPECT_TRUE(shown("comdialog"));
-    EXPECT_EQ(colour("Cone"), kept);
-    t.frames(120);
-    EXPECT_TRUE(shown("faileddialog")) << "the pending failure still comes";
+// The first outcome of an attempt holds: a second hurdle, the completion object after a
+// hurdle, or a hurdle (a sweeping arm) after the car parked changes nothing: one dialog,
+// one interstitial, no second buzzer, the blinking stays where it began.
+TEST_F(HudTest, TheFirstOutcomeHoldsWhateverTouchesTheCarAfterIt) {
+    Object& ads = t.scene().create_object("Ads");
+    ads.mark_survives_loads();
+    auto& manager = ads.add<FakeAdManager>();
+    struct Case {
+        const char* first;
+        const char* then;
+        const char* dialog;
+        const char* other;
+        int earning;  // from 0, level 3 with "unlock" 3
+    };
+    for (const Case& c : {Case{"Cone", "OtherCone", "faileddialog", "comdialog", 0},
+                          Case{"Cone", "Target", "faileddialog", "comdialog", 0},
+                          Case{"Target", "Boom", "comdialog", "faileddialog", 200},
+                          Case{"Target", "Cone", "comdialog", "faileddialog", 200}}) {
+        SetUp();
+        manager.interstitials = 0;
+        t.store().write("Levelno", 3);
+        t.store().write("unlock", 3);
+        t.store().write("earning", 0);
+        t.engine().subsystem<AudioSystem>().take_played();
+        touch(c.first);
+        t.frames(60);
+        touch(c.then);
+        EXPECT_TRUE(t.named("Sweeper").get<Animator>()->enabled()) << c.then << " stops nothing";
+        t.frames(31);
+        EXPECT_NE(colour("OtherCone"), Color::red()) << c.then << " does not blink";
+        t.frames(600);
+        EXPECT_TRUE(shown(c.dialog)) << c.first << " then " << c.then;
+        EXPECT_FALSE(shown(c.other)) << c.first << " then " << c.then;
+        auto log = t.engine().log().take_new();
+        EXPECT_EQ(count_log(log, "Failed") + count_log(log, "level completed"), 1)
+            << c.first << " then " << c.then;
+        EXPECT_EQ(count_log(log, c.then), 0) << "the second contact is not even logged";
+        EXPECT_EQ(manager.interstitials, 1) << c.first << " then " << c.then;
+        EXPECT_EQ(t.store().read("earning"), c.earning) << c.first << " then " << c.then;
+        EXPECT_EQ(t.store().read("unlock"), c.earning ? 4 : 3) << c.first << " then " << c.then;
+        EXPECT_LE(t.engine().subsystem<AudioSystem>().take_played().size(), 1u) << "one buzzer";
+    }
 }
 
 TEST_F(HudTest, BarriersStopWhenTouched) {
@@ -165,9 +182,66 @@ TEST_F(HudTest, BarriersStopWhenTouched) {
     t.frames(60);
     EXPECT_FLOAT_EQ(t.named("Sweeper").rotation().yaw_degrees(), before);
 
+    SetUp();
     touch("Blocker");
     EXPECT_FALSE(t.named("Blocker").get<UpDownBarrier>()->enabled());
     EXPECT_FALSE(t.named("Blocker2").get<UpDownBarrier>()->enabled()) << "every one of them";
+}
+
+// Off the edge of the course the car would fall for ever: with no ground under it, or far
+// below its start, it freezes and the level fails at once, saying why.
+TEST_F(HudTest, ACarThatLeavesTheCourseFailsAtOnceWithItsOwnReason) {
+    Object& ads = t.scene().create_object("Ads");
+    ads.mark_survives_loads();
+    auto& manager = ads.add<FakeAdManager>();
+    for (Vec3 away : {Vec3{150, 1, 0}, Vec3{0, -20, 0}}) {
+        SetUp();
+        manager.interstitials = 0;
+        t.frames(30);
+        EXPECT_FALSE(shown("faileddialog")) << "over the ground nothing happens";
+        t.named("Car").set_position(away);
+        t.frames(1);
+        EXPECT_TRUE(t.named("Car").get<Rigidbody>()->is_kinematic()) << away.x << " " << away.y;
+        EXPECT_TRUE(shown("faileddialog")) << "at once";
+        EXPECT_EQ(t.named("failReason").get<Text>()->text, "Off the course");
+        t.frames(600);
+        auto log = t.engine().log().take_new();
+        EXPECT_EQ(count_log(log, "off the course"), 1);
+        EXPECT_EQ(count_log(log, "Failed"), 1);
+        EXPECT_EQ(manager.interstitials, 1);
+    }
+    SetUp();
+    touch("Cone");
+    t.frames(241);
+    EXPECT_EQ(t.named("failReason").get<Text>()->text, "") << "a hurdle needs no reason";
+}
+
+// "Show me": the autopilot's parking pays nothing and unlocks nothing, opens no dialog and
+// asks for no ad; 2 s later the player gets the course back from its start.
+TEST_F(HudTest, ACourseParkedByTheAutopilotPaysNothingAndComesBackToThePlayer) {
+    Object& ads = t.scene().create_object("Ads");
+    ads.mark_survives_loads();
+    auto& manager = ads.add<FakeAdManager>();
+    t.store().write("Levelno", 3);
+    t.store().write("unlock", 3);
+    t.store().write("earning", 50);
+    judge().drivenByAutopilot();
+    touch("Target");
+    EXPECT_TRUE(t.named("Car").get<Rigidbody>()->is_kinematic());
+    t.frames(119);
+    EXPECT_EQ(t.engine().scene_name(), "gameplay");
+    t.frames(2);
+    t.frames(1);
+    EXPECT_EQ(t.store().read("unlock"), 3);
+    EXPECT_EQ(t.store().read("earning"), 50);
+    EXPECT_EQ(manager.interstitials, 0);
+    auto log = t.engine().log().take_new();
+    EXPECT_EQ(count_log(log, "your turn"), 1);
+    EXPECT_EQ(count_log(log, "level completed"), 0);
+    EXPECT_FALSE(shown("comdialog"));
+    EXPECT_FALSE(judge().driven_by_autopilot()) << "a fresh car, the player's to drive";
+    EXPECT_FALSE(t.named("Car").get<Rigidbody>()->is_kinematic());
+    EXPECT_TRUE(shown("pauseButton"));
 }
 
 TEST_F(HudTest, NextAdvancesTheLevelAndWrapsAfterThirty) {
@@ -197,15 +271,13 @@ TEST_F(HudTest, EachResultDialogAsksTheAdManagerForAnInterstitial) {
     ads.mark_survives_loads();
     auto& manager = ads.add<FakeAdManager>();
     touch("Cone");
-    t.frames(60);
-    touch("OtherCone");
-    t.frames(240);
-    EXPECT_EQ(manager.interstitials, 2) << "two failures ask twice";
+    t.frames(241);
+    EXPECT_EQ(manager.interstitials, 1);
     SetUp();
     t.store().write("Levelno", 2);
     touch("Target");
     t.frames(121);
-    EXPECT_EQ(manager.interstitials, 3);
+    EXPECT_EQ(manager.interstitials, 2);
 }
 
 TEST_F(HudTest, WithoutAnAdManagerTheDialogsOpenAllTheSame) {

@@ -10,6 +10,7 @@
 #include "game_registry.h"
 #include "passenger/finish_line.h"
 #include "passenger/passenger_hud.h"
+#include "passenger/race_director.h"
 #include "passenger/race_environment.h"
 #include "passenger/route_spawner.h"
 #include "platform/headless/headless_app.h"
@@ -141,7 +142,9 @@ TEST_F(PassengerContentTest, TheRaceHasRivalsAFinishLineAndEveryCar) {
     Object* canvas = engine.scene().find_named("DrivingCanvas");
     ASSERT_NE(canvas, nullptr);
     EXPECT_NE(canvas->get<UIManager>(), nullptr);
-    EXPECT_EQ(finish->get<FinishLine>()->hud.get(), canvas) << "the finish line opens this HUD";
+    Object* race = finish->get<FinishLine>()->race.get();
+    ASSERT_NE(race, nullptr) << "the finish line tells the race who crossed";
+    EXPECT_NE(race->get<RaceDirector>(), nullptr);
     Object* dresser = nullptr;
     for (Object* o : engine.scene().objects()) {
         if (o->get<VehiclesHandler>()) {

@@ -1,11 +1,12 @@
 // The environment choice and the race: "levelskin" dresses the scene, the chosen car is
-// placed for every garage index, and only the player's car completes the race, 1 s after
-// it crosses the finish line.
+// placed for every garage index, and the finish line hands every crossing to the race, whose
+// result shows 1 s after the crossing that decides it.
 #include "engine/audio/audio.h"
 #include "engine/render/render.h"
 #include "passenger/environment_choice.h"
 #include "passenger/finish_line.h"
 #include "passenger/passenger_fixture.h"
+#include "passenger/race_director.h"
 #include "passenger/race_environment.h"
 #include "state/keys.h"
 
@@ -43,8 +44,13 @@ class RaceTest : public PassengerWorld {
            "children": [{"name": "Snowfall", "active": false}]},
           {"name": "SceneSky", "components": [{"type": "Sky", "fields": {"material": "scene"}}]},
           {"name": "FinishLine", "components": [
-            {"type": "FinishLine", "fields": {"hud": {"ref": "canvas"}}}]},
-          {"name": "Rival", "tag": "EnemyVehicle"})");
+            {"type": "FinishLine", "fields": {"race": {"ref": "race"}}}]},
+          {"id": "rival", "name": "Rival", "tag": "EnemyVehicle"},
+          {"id": "race", "name": "Race", "components": [{"type": "RaceDirector", "fields": {
+            "rivals": [{"ref": "rival"}], "countdownSeconds": 0,
+            "resultDialog": {"ref": "Result"}, "resultTitle": {"ref": "ResultTitle"}}}]},
+          {"id": "Result", "name": "Result", "active": false, "children": [
+            {"id": "ResultTitle", "name": "ResultTitle", "components": [{"type": "Text"}]}]})");
     }
 };
 
@@ -81,22 +87,29 @@ TEST_F(RaceTest, EveryCarTheGarageCanChooseRaces) {
     EXPECT_EQ(t.scene().find_with_tag("Player"), nullptr);
 }
 
-TEST_F(RaceTest, OnlyThePlayersCarCompletesTheRaceOneSecondAfterCrossing) {
-    store().write(keys::kLevelno, 2);
-    store().write(keys::kUnlock, 2);
-    load_race();
-    Object& finish = *named("FinishLine");
-    deliver_contact(finish, *named("Rival"), Hook::TriggerEnter);
-    t.seconds(3);
-    EXPECT_FALSE(shown("CompleteDialog")) << "a rival changes nothing";
-    EXPECT_EQ(store().read(keys::kUnlock), 2);
-
-    deliver_contact(finish, *t.scene().find_with_tag("Player"), Hook::TriggerEnter);
-    t.seconds(0.95);
-    EXPECT_FALSE(shown("CompleteDialog"));
-    t.seconds(0.1);
-    EXPECT_TRUE(shown("CompleteDialog"));
-    EXPECT_EQ(store().read(keys::kUnlock), 3);
+TEST_F(RaceTest, TheResultShowsOneSecondAfterTheDecidingCrossingAndUnlocksNothing) {
+    struct Case {
+        bool rival_first;
+        const char* title;
+    };
+    for (const Case& c : {Case{false, "Race won!"}, Case{true, "Race lost"}}) {
+        store().write(keys::kLevelno, 2);
+        store().write(keys::kUnlock, 2);
+        load_race();
+        Object& finish = *named("FinishLine");
+        Object& player = *t.scene().find_with_tag("Player");
+        Object& first = c.rival_first ? *named("Rival") : player;
+        deliver_contact(finish, first, Hook::TriggerEnter);
+        deliver_contact(finish, first, Hook::TriggerEnter);  // a car counts once
+        t.seconds(0.95);
+        EXPECT_FALSE(shown("Result")) << c.title;
+        t.seconds(0.1);
+        ASSERT_TRUE(shown("Result")) << c.title << ": decided by the " << first.name();
+        EXPECT_EQ(text("ResultTitle"), c.title);
+        EXPECT_FALSE(shown("CompleteDialog"));
+        EXPECT_EQ(store().read(keys::kUnlock), 2) << "a race is not a level";
+        EXPECT_EQ(store().read(keys::kLevelno), 2);
+    }
 }
 
 TEST_F(RaceTest, TheEnvironmentButtonsRememberTheChoiceAndOpenTheRace) {

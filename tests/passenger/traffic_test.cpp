@@ -1,6 +1,7 @@
 // The city's traffic: cars follow their lanes, queue behind whatever is ahead (the player's
-// car included), take every way out of a junction over time, and the spawner keeps its
-// number of cars around the player, taking away those left far behind.
+// car included), take turns at a junction on ways that never cross, take every way out of a
+// junction over time, and the spawner keeps its number of cars around the player, taking
+// away those left far behind.
 #include <set>
 
 #include "passenger/passenger_fixture.h"
@@ -69,9 +70,9 @@ TEST_F(TrafficTest, ACarQueuesBehindTheCarAheadAndBehindThePlayer) {
 }
 
 TEST_F(TrafficTest, ACarNeverDrivesIntoThePlayersCarAndStandsAfterAKnock) {
-    // The player's car stands beside the lane, in a junction the traffic car turns through.
+    // The player's car stands half across the lane: the traffic car waits short of it.
     load_run(std::string(kLanes) + "," + car_on("A", "n1", {0, 0, 20}) +
-             R"(, {"name": "Car", "tag": "Player", "position": [4.5, 0, 30]})");
+             R"(, {"name": "Car", "tag": "Player", "position": [2.5, 0, 30]})");
     t.seconds(4);
     EXPECT_LT(named("A")->position().z, 30 - 4) << "it waits short of the car";
     EXPECT_LT(driver("A").speed(), 0.6f);
@@ -86,12 +87,16 @@ TEST_F(TrafficTest, ACarNeverDrivesIntoThePlayersCarAndStandsAfterAKnock) {
     EXPECT_GT(driver("A").speed(), 0);
 }
 
-TEST_F(TrafficTest, ACarCrossingWellOffItsWayIsLeftToCross) {
-    // Waiting for a car 60 degrees off its heading, 8 m away, would deadlock a junction.
-    load_run(std::string(kLanes) + "," + car_on("A", "n1", {0, 0, 20}) +
-             R"(, {"name": "Car", "tag": "Player", "position": [6.5, 0, 23.5]})");
-    t.seconds(2);
-    EXPECT_GT(driver("A").speed(), 3);
+TEST_F(TrafficTest, ACarPassesThePlayersCarStandingBesideItsWay) {
+    // Beside the lane (a car waiting at the stop line of a crossing street, or one turned
+    // across its way further off): waiting for it would lock the junction for good.
+    for (Vec3 at : {Vec3{4.5f, 0, 30}, Vec3{6.5f, 0, 23.5f}}) {
+        load_run(std::string(kLanes) + "," + car_on("A", "n1", {0, 0, 20}) +
+                 R"(, {"name": "Car", "tag": "Player", "position": [)" + std::to_string(at.x) +
+                 ", 0, " + std::to_string(at.z) + "]}");
+        t.seconds(2);
+        EXPECT_GT(driver("A").speed(), 3) << at.x;
+    }
 }
 
 TEST_F(TrafficTest, EveryWayOutOfAJunctionIsTakenOverTime) {
@@ -104,6 +109,70 @@ TEST_F(TrafficTest, EveryWayOutOfAJunctionIsTakenOverTime) {
         ways.insert(node->name());
     }
     EXPECT_EQ(ways, (std::set<std::string>{"n2", "n4"}));
+}
+
+// Two streets crossing at one junction; a car from each reaches its stop line together.
+constexpr const char* kCrossing = R"(
+  {"id": "j", "name": "Junction", "components": [{"type": "Junction"}]},
+  {"id": "a0", "name": "a0", "position": [0, 0, -40],
+   "components": [{"type": "LaneNode", "fields": {"next": [{"ref": "a1"}]}}]},
+  {"id": "a1", "name": "a1", "position": [0, 0, -10],
+   "components": [{"type": "LaneNode", "fields": {"next": [{"ref": "a2"}], "junction": {"ref": "j"}}}]},
+  {"id": "a2", "name": "a2", "position": [0, 0, 10],
+   "components": [{"type": "LaneNode", "fields": {"next": [{"ref": "a3"}], "junction": {"ref": "j"}}}]},
+  {"id": "a3", "name": "a3", "position": [0, 0, 200], "components": [{"type": "LaneNode"}]},
+  {"id": "b0", "name": "b0", "position": [-40, 0, 0],
+   "components": [{"type": "LaneNode", "fields": {"next": [{"ref": "b1"}]}}]},
+  {"id": "b1", "name": "b1", "position": [-10, 0, 0],
+   "components": [{"type": "LaneNode", "fields": {"next": [{"ref": "b2"}], "junction": {"ref": "j"}}}]},
+  {"id": "b2", "name": "b2", "position": [10, 0, 0],
+   "components": [{"type": "LaneNode", "fields": {"next": [{"ref": "b3"}], "junction": {"ref": "j"}}}]},
+  {"id": "b3", "name": "b3", "position": [200, 0, 0], "components": [{"type": "LaneNode"}]})";
+
+TEST_F(TrafficTest, CrossingCarsTakeTurnsAtAJunctionAndNeverMeet) {
+    load_run(std::string(kCrossing) + "," + car_on("A", "a1", {0, 0, -40}) + "," +
+             car_on("B", "b1", {-40, 0, 0}));
+    Object& a = *named("A");
+    Object& b = *named("B");
+    auto& junction = *named("Junction")->get<Junction>();
+    float closest = 1e9f;
+    bool one_waited = false;
+    for (int f = 0; f < 60 * 15; ++f) {
+        t.frames(1);
+        closest = std::min(closest, distance(a.position(), b.position()));
+        bool a_waits = distance(a.position(), {0, 0, -10}) < 0.5f && driver("A").speed() == 0;
+        bool b_waits = distance(b.position(), {-10, 0, 0}) < 0.5f && driver("B").speed() == 0;
+        one_waited = one_waited || a_waits || b_waits;
+        EXPECT_FALSE(a_waits && b_waits) << "both waiting would be a locked junction";
+    }
+    EXPECT_TRUE(one_waited) << "the second at the stop line waits for the first";
+    EXPECT_GT(closest, 6) << "they never meet inside the junction";
+    EXPECT_GT(a.position().z, 20) << "both are through";
+    EXPECT_GT(b.position().x, 20);
+    EXPECT_EQ(junction.claims(), 0u) << "and the junction is free again";
+}
+
+TEST_F(TrafficTest, AJunctionGrantsWaysThatDoNotCrossAndQueuesTheRest) {
+    load_run(R"({"name": "Junction", "components": [{"type": "Junction"}]},
+                {"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"})");
+    auto& j = *named("Junction")->get<Junction>();
+    Object &a = *named("A"), &b = *named("B"), &c = *named("C"), &d = *named("D");
+    // A goes north, B (the opposite lane, 7 m off) south: both at once.
+    EXPECT_TRUE(j.request(a, {3.5f, 0, -10}, {3.5f, 0, 10}));
+    EXPECT_TRUE(j.request(b, {-3.5f, 0, 10}, {-3.5f, 0, -10}));
+    // C crosses both and waits; D, asking after C on a way that only crosses C's, waits its
+    // turn behind C rather than slipping in.
+    EXPECT_FALSE(j.request(c, {-10, 0, -3.5f}, {10, 0, -3.5f}));
+    EXPECT_FALSE(j.request(d, {10, 0, 3.5f}, {-3.5f, 0, -10}));
+    j.release(a);
+    EXPECT_FALSE(j.request(c, {-10, 0, -3.5f}, {10, 0, -3.5f})) << "B still crosses it";
+    j.release(b);
+    EXPECT_FALSE(j.request(c, {-10, 0, -3.5f}, {10, 0, -3.5f}, false)) << "no room beyond";
+    EXPECT_TRUE(j.request(c, {-10, 0, -3.5f}, {10, 0, -3.5f}));
+    EXPECT_FALSE(j.request(d, {10, 0, 3.5f}, {-3.5f, 0, -10}));
+    j.release(c);
+    EXPECT_TRUE(j.request(d, {10, 0, 3.5f}, {-3.5f, 0, -10}));
+    EXPECT_EQ(j.claims(), 1u);
 }
 
 TEST_F(TrafficTest, TheSpawnerKeepsItsCarsAroundThePlayer) {

@@ -168,6 +168,7 @@ void CarSound::on_update() {
     loop(skid_, skidClip, s.skid_volume, 1);
     loop(wind_, windClip, s.wind_volume, 1);
     loop(brake_, brakeClip, s.brake_volume, 1);
+    loop(reverse_, reverseClip, s.reverse_volume, 1);
     AudioSystem& audio = engine().subsystem<AudioSystem>();
     if (s.gear_shift_volume > 0) {
         audio.start(gearClip, object().name(), s.gear_shift_volume, 1, false);
@@ -179,7 +180,7 @@ void CarSound::on_update() {
 
 void CarSound::on_disable() {
     Mixer& mixer = engine().subsystem<AudioSystem>().mixer();
-    for (Mixer::VoiceId* v : {&engine_, &skid_, &wind_, &brake_}) {
+    for (Mixer::VoiceId* v : {&engine_, &skid_, &wind_, &brake_, &reverse_}) {
         mixer.stop(*v);
         *v = 0;
     }
@@ -201,7 +202,8 @@ void register_audio_components(ComponentRegistry& registry) {
         .field("skidClip", &CarSound::skidClip)
         .field("crashClip", &CarSound::crashClip)
         .field("windClip", &CarSound::windClip)
-        .field("brakeClip", &CarSound::brakeClip);
+        .field("brakeClip", &CarSound::brakeClip)
+        .field("reverseClip", &CarSound::reverseClip);
 }
 
 }  // namespace curbside

@@ -104,8 +104,8 @@ class AudioSystem : public EngineSystem {
     std::unique_ptr<AudioOutput> output_;
 };
 
-// The car's sounds, from the DrivenVehicle on the same object: engine, skid, wind and brake
-// loops that follow it, and gear-shift and crash one-shots.
+// The car's sounds, from the DrivenVehicle on the same object: engine, skid, wind, brake and
+// reversing-beep loops that follow it, and gear-shift and crash one-shots.
 class CarSound : public Component {
   public:
     std::string engineClip = "engine";
@@ -114,6 +114,7 @@ class CarSound : public Component {
     std::string crashClip = "crash";
     std::string windClip = "wind";
     std::string brakeClip = "brake";
+    std::string reverseClip = "reverse";
 
   protected:
     void on_update() override;
@@ -122,7 +123,7 @@ class CarSound : public Component {
   private:
     // A loop runs while its volume is above zero, so a silent car starts no sounds.
     void loop(Mixer::VoiceId& voice, const std::string& clip_name, float volume, float pitch);
-    Mixer::VoiceId engine_ = 0, skid_ = 0, wind_ = 0, brake_ = 0;
+    Mixer::VoiceId engine_ = 0, skid_ = 0, wind_ = 0, brake_ = 0, reverse_ = 0;
 };
 
 void register_audio_components(ComponentRegistry& registry);

@@ -182,6 +182,20 @@ std::vector<float> buzzer(int rate) {
     return s;
 }
 
+// The reversing beep: a soft 1 kHz tone for 0.3 s, then 0.4 s of silence, as a loop.
+std::vector<float> reverse_beep(int rate) {
+    auto s = blank(0.7, rate);
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = at(i, rate);
+        if (t < 0.3) {
+            double env = std::min({1.0, t / 0.01, (0.3 - t) / 0.01});
+            s[i] = static_cast<float>(std::sin(kTwoPi * 1000 * t) * env);
+        }
+    }
+    normalize(s, 0.5f);
+    return s;
+}
+
 // Rumbling brown noise; `claps` are the rolls of the thunder (start, strength, decay).
 std::vector<float> thunder(int rate, uint32_t seed, double seconds,
                            std::vector<std::array<double, 3>> claps) {
@@ -273,9 +287,9 @@ std::vector<float> music(int rate) {
 }  // namespace
 
 const std::vector<std::string>& synthesized_clip_names() {
-    static const std::vector<std::string> names{"engine",   "gear",     "skid",   "crash",
-                                                "wind",     "brake",    "buzzer", "thunder1",
-                                                "thunder2", "thunder3", "click",  "music"};
+    static const std::vector<std::string> names{
+        "engine",   "gear",     "skid",     "crash", "wind",  "brake",  "buzzer",
+        "thunder1", "thunder2", "thunder3", "click", "music", "reverse"};
     return names;
 }
 
@@ -307,6 +321,8 @@ AudioClip synthesize_clip(const std::string& name, int rate) {
         clip.samples = click(rate);
     } else if (name == "music") {
         clip.samples = music(rate);
+    } else if (name == "reverse") {
+        clip.samples = reverse_beep(rate);
     }
     return clip;
 }

@@ -16,6 +16,24 @@ struct DrivingInput {
     bool operator==(const DrivingInput&) const = default;
 };
 
+// What the player's two pedals mean to the car, whichever source holds them (keys, the
+// gamepad's triggers, the on-screen pedals), each 0..1. The gas drives forward. The brake
+// brakes while the car rolls forward and, held on once it has stopped, drives it backwards:
+// the car turns a negative throttle into exactly that. Both pedals at once brake and stay.
+inline DrivingInput drive_from_pedals(float gas, float brake, float steer, bool handbrake) {
+    DrivingInput in;
+    if (gas > 0 && brake > 0) {
+        in.brake = brake;
+    } else if (brake > 0) {
+        in.throttle = -brake;
+    } else {
+        in.throttle = gas;
+    }
+    in.steer = steer;
+    in.handbrake = handbrake;
+    return in;
+}
+
 // The car's nine sound limits: volumes 0..1, pitches as playback-rate factors.
 struct CarSoundLimits {
     float engine_pitch_min = 0;
@@ -36,6 +54,8 @@ struct CarSoundState {
     float skid_volume = 0;
     float wind_volume = 0;
     float brake_volume = 0;
+    // The reversing beep, while the car drives backwards.
+    float reverse_volume = 0;
     // One-shot sounds: set for the frame in which they happen.
     float gear_shift_volume = 0;
     float crash_volume = 0;

@@ -196,6 +196,9 @@ CarSoundState CarController::sound_state() const {
     s.skid_volume = skidVolumeMax * (running ? skid_ : 0);
     s.wind_volume = windVolumeMax * clamp01(kmh / std::max(topSpeedKmh, 1.0f));
     s.brake_volume = brakeVolumeMax * (running && kmh > 3 ? braking_ : 0);
+    // The beep follows the engine's loudest, so a car switched silent stays silent.
+    bool reversing = running && gear_ < 0 && speed_kmh() < -0.5f;
+    s.reverse_volume = reversing ? engineSoundVolumeMax * 0.6f : 0;
     unsigned long long frame = engine().clock().frame_count();
     s.gear_shift_volume = gear_shift_frame_ == frame ? gearShiftVolumeMax : 0;
     s.crash_volume = crash_frame_ == frame ? crashVolumeMax * crash_share_ : 0;
@@ -305,6 +308,11 @@ void CarController::drive(float dt) {
             gear = -1;
             float fade = clamp01((reverseSpeedKmh + speed * kKmh) / (0.25f * reverseSpeedKmh));
             drive_force = -reverseForce * -throttle * fade;
+            // Downhill the slope would carry a reversing car past its reverse speed.
+            float over = -speed * kKmh - reverseSpeedKmh;
+            if (over > 0) {
+                braking = std::max(braking, clamp01(over / 4));
+            }
         }
     }
     if (braking > 0) {
@@ -340,9 +348,11 @@ void CarController::drive(float dt) {
         v.setBrake(engine != 0 ? 0 : brake * dt, i);
     }
 
-    // Hill hold: a braked car that has stopped keeps standing; the tyres' grip takes the
-    // slope's pull, which Bullet's rolling brake would only cancel a step late.
-    bool holding = (braking > 0 || input_.handbrake) && std::fabs(speed) < kStopped;
+    // Hill hold: a stopped car that is braked, or that no pedal moves, keeps standing; the
+    // tyres' grip takes the slope's pull, which Bullet's rolling brake would only cancel a
+    // step late. The brake pedal reverses from a standstill, so letting go must hold too.
+    bool idle = input_.throttle == 0 && input_.brake == 0;
+    bool holding = (braking > 0 || input_.handbrake || idle) && std::fabs(speed) < kStopped;
     if (holding && wheels_on_ground() >= 2) {
         btVector3 g = chassis.getGravity();
         btScalar mass = 1 / chassis.getInvMass();

@@ -10,8 +10,9 @@
 // Driving: throttle -1..1 (forward and reverse), brake 0..1, steer -1 (left) .. 1 (right),
 // handbrake. Throttle against the way the car rolls brakes it first and drives the other
 // way once it has stopped, so one stick (or one pair of pedals) parks forward and back.
-// A held brake holds the car on a slope. Making the car's Rigidbody kinematic freezes it
-// where it stands; from then on the controller pushes it no more and reads 0 km/h.
+// A stopped car that is braked, or that no pedal moves, holds on a slope. Making the car's
+// Rigidbody kinematic freezes it where it stands; from then on the controller pushes it no
+// more and reads 0 km/h.
 #pragma once
 
 #include <memory>

@@ -69,25 +69,23 @@ void DrivingControls::update_tilt() {
 
 DrivingInput DrivingControls::compose(const DrivenVehicle& car) const {
     const Input& input = engine().input();
-    DrivingInput in;
     auto key = [&](const char* a, const char* b) { return input.held(a) || input.held(b); };
-    in.throttle = key("w", "up") ? 1.0f : 0.0f;
-    in.brake = key("s", "down") ? 1.0f : 0.0f;
+    float gas = key("w", "up") ? 1.0f : 0.0f;
+    float brake_pedal = key("s", "down") ? 1.0f : 0.0f;
     float steer = (key("d", "right") ? 1.0f : 0.0f) - (key("a", "left") ? 1.0f : 0.0f);
-    in.handbrake = input.held("space");
 
     const Input::Gamepad& pad = input.gamepad();
     if (pad.connected) {
-        in.throttle = std::max(in.throttle, std::clamp(pad.right_trigger, 0.0f, 1.0f));
-        in.brake = std::max(in.brake, std::clamp(pad.left_trigger, 0.0f, 1.0f));
+        gas = std::max(gas, std::clamp(pad.right_trigger, 0.0f, 1.0f));
+        brake_pedal = std::max(brake_pedal, std::clamp(pad.left_trigger, 0.0f, 1.0f));
         steer += dead_zone(pad.left_x);
     }
 
     if (held(accelerator)) {
-        in.throttle = 1;
+        gas = 1;
     }
     if (held(brake)) {
-        in.brake = 1;
+        brake_pedal = 1;
     }
     if (car.tilt_steering()) {
         steer += fullTilt > 0 ? tilt_ / fullTilt : 0;
@@ -100,8 +98,7 @@ DrivingInput DrivingControls::compose(const DrivenVehicle& car) const {
     } else {
         steer += (held(rightButton) ? 1.0f : 0.0f) - (held(leftButton) ? 1.0f : 0.0f);
     }
-    in.steer = std::clamp(steer, -1.0f, 1.0f);
-    return in;
+    return drive_from_pedals(gas, brake_pedal, std::clamp(steer, -1.0f, 1.0f), input.held("space"));
 }
 
 void DrivingControls::on_update() {

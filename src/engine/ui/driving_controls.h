@@ -1,6 +1,7 @@
 // Turns what the player does into the car's driving input: the keyboard (W/S or the arrow
 // keys, A/D, Space for the handbrake), a gamepad (left stick steers, right trigger
 // accelerates, left trigger brakes and reverses), tilt, and the HUD's on-screen controls.
+// Every source's pedals meet in drive_from_pedals: the brake held at a standstill reverses.
 // The HUD shows the controls of the car's steering mode: the wheel, the arrow buttons, or
 // neither when the car steers by tilt; the pedals always.
 // The car hears from the controls only when what the player does changes, so an input that

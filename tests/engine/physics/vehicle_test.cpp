@@ -92,10 +92,40 @@ TEST_F(VehicleTest, BrakesStopTheCarAndAHeldBrakeHoldsItOnASlope) {
     Vec3 held = named("Car").position();
     t.seconds(5);
     EXPECT_LT(distance(named("Car").position(), held), 0.2f) << "hill hold";
-    // Released, it rolls back down.
+    // Released, it still stands: the brake pedal reverses from a standstill, so a car that
+    // no pedal moves must hold by itself.
     drive(0);
-    t.seconds(2);
-    EXPECT_LT(dashboard(), -2.0f);
+    t.seconds(3);
+    EXPECT_LT(distance(named("Car").position(), held), 0.2f) << "no pedal holds too";
+    EXPECT_NEAR(dashboard(), 0.0f, 0.2f);
+}
+
+// The player's brake pedal, whichever source holds it: it brakes a car that rolls forward
+// and, held on once the car has stopped, reverses up to the car's reverse speed, uphill
+// and downhill alike; the gas then brakes the reversing car and drives forward again.
+TEST_F(VehicleTest, TheBrakePedalHeldOnStopsTheCarThenReversesToReverseSpeed) {
+    for (float slope : {0.0f, 6.0f, -6.0f}) {
+        load("", slope);
+        auto pedals = [&](float gas, float brake) {
+            car().set_input(drive_from_pedals(gas, brake, 0, false));
+        };
+        pedals(1, 0);
+        ASSERT_GT(frames_to(20), 0) << "slope " << slope;
+        pedals(0, 1);
+        t.frames(10);
+        EXPECT_GT(dashboard(), 5) << "slope " << slope << ": it brakes first";
+        EXPECT_GT(car().gear(), 0);
+        t.seconds(6);
+        EXPECT_EQ(car().gear(), -1) << "slope " << slope;
+        EXPECT_GT(dashboard(), -car().reverseSpeedKmh - 2) << "slope " << slope << ": never faster";
+        EXPECT_LT(dashboard(), -car().reverseSpeedKmh * 0.8f) << "slope " << slope;
+        pedals(1, 1);  // both pedals: stop and stay
+        t.seconds(3);
+        EXPECT_NEAR(dashboard(), 0, 0.3f) << "slope " << slope;
+        pedals(1, 0);
+        t.seconds(2);
+        EXPECT_GT(dashboard(), 5) << "slope " << slope << ": forward again";
+    }
 }
 
 TEST_F(VehicleTest, ReverseBrakesFirstThenDrivesBackwards) {
@@ -259,6 +289,23 @@ TEST_F(VehicleTest, TheSoundFollowsTheLimitsAndTheDrive) {
                   s.gear_shift_volume + s.crash_volume,
               0.0f)
         << "all nine limits at 0: silent";
+}
+
+// Driving backwards the car beeps, forward and braking it does not, and a car switched
+// silent stays silent in reverse too.
+TEST_F(VehicleTest, TheCarBeepsWhileItReverses) {
+    load();
+    EXPECT_EQ(car().sound_state().reverse_volume, 0) << "standing";
+    drive(1);
+    t.seconds(1);
+    EXPECT_EQ(car().sound_state().reverse_volume, 0) << "forward";
+    drive(-1);
+    t.frames(10);
+    EXPECT_EQ(car().sound_state().reverse_volume, 0) << "braking to a stop";
+    t.seconds(3);
+    EXPECT_GT(car().sound_state().reverse_volume, 0) << "reversing";
+    car().set_sound_limits({});
+    EXPECT_EQ(car().sound_state().reverse_volume, 0) << "silent car";
 }
 
 TEST_F(VehicleTest, TheSteeringSwitchesGiveTheThreeModes) {

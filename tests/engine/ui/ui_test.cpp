@@ -3,6 +3,8 @@
 // them; the HUD's controls drive the car in the steering mode it has.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/app/app.h"
 #include "engine/engine_setup.h"
 #include "engine/ui/driving_controls.h"
@@ -38,6 +40,9 @@ constexpr const char* kHud = R"({"format": 1, "objects": [
     {"name": "Gas", "position": [-100, 100, 0], "components": [
       {"type": "UIRect", "fields": {"anchor": [1, 0, 0], "size": [120, 160, 0]}},
       {"type": "Image", "fields": {"sprite": "pedal"}}, {"type": "HoldButton"}]},
+    {"name": "Stop", "position": [-250, 100, 0], "components": [
+      {"type": "UIRect", "fields": {"anchor": [1, 0, 0], "size": [120, 160, 0]}},
+      {"type": "Image", "fields": {"sprite": "pedal"}}, {"type": "HoldButton"}]},
     {"name": "Left", "position": [100, 100, 0], "components": [
       {"type": "UIRect", "fields": {"anchor": [0, 0, 0], "size": [120, 120, 0]}},
       {"type": "Image"}, {"type": "HoldButton"}]},
@@ -52,7 +57,8 @@ constexpr const char* kHud = R"({"format": 1, "objects": [
       {"type": "Image", "fields": {"color": [0, 0, 0, 0.5]}}]},
     {"name": "Controls", "components": [{"type": "DrivingControls", "fields": {
       "steeringWheel": {"ref": "canvas/Wheel"}, "leftButton": {"ref": "canvas/Left"},
-      "rightButton": {"ref": "canvas/Right"}, "accelerator": {"ref": "canvas/Gas"}}}]}
+      "rightButton": {"ref": "canvas/Right"}, "accelerator": {"ref": "canvas/Gas"},
+      "brake": {"ref": "canvas/Stop"}}}]}
   ]}
 ]})";
 
@@ -178,7 +184,7 @@ TEST_F(UiTest, KeyboardGamepadAndTiltDriveTheCar) {
     in.key_up("a");
     in.set_gamepad({true, 0.5f, 0.25f, 0.0f});
     t.frames(1);
-    EXPECT_EQ(car->input.brake, 0.25f);
+    EXPECT_EQ(car->input.throttle, -0.25f) << "the left trigger is the brake pedal";
     EXPECT_GT(car->input.steer, 0.4f);
     in.set_gamepad({});
 
@@ -198,6 +204,53 @@ TEST_F(UiTest, KeyboardGamepadAndTiltDriveTheCar) {
     EXPECT_NEAR(car->input.steer, -0.5f, 1e-4f) << "a real accelerometer takes over";
 }
 
+// Every source's brake pedal becomes the same input: a negative throttle, which the car
+// turns into braking while it rolls forward and reversing once it has stopped. Both pedals
+// at once brake without driving.
+TEST_F(UiTest, EveryBrakePedalReversesAndBothPedalsBrake) {
+    Input& in = t.engine().input();
+    struct Case {
+        const char* source;
+        bool wheel, tilt;
+        std::function<void(bool)> hold;
+    };
+    auto key = [&](const char* name) {
+        return [&in, name](bool down) { down ? in.key_down(name) : in.key_up(name); };
+    };
+    auto touch = [&](float x, float y) {
+        return [&in, x, y](bool down) {
+            in.pointer(7, down ? Input::PointerPhase::Down : Input::PointerPhase::Up, x, y);
+        };
+    };
+    // Stop: anchored bottom right at (-250, 100) -> screen (1030, 620).
+    const Case cases[] = {
+        {"S", true, false, key("s")},
+        {"Down", true, false, key("down")},
+        {"left trigger", true, false,
+         [&in](bool down) {
+             in.set_gamepad({down, 0, down ? 1.0f : 0.0f, 0});
+         }},
+        {"pedal with the wheel", true, false, touch(1030, 620)},
+        {"pedal with the arrows", false, false, touch(1030, 620)},
+        {"pedal with tilt", false, true, touch(1030, 620)},
+    };
+    for (const Case& c : cases) {
+        car->wheel = c.wheel;
+        car->tilt = c.tilt;
+        t.frames(1);
+        c.hold(true);
+        t.frames(2);
+        EXPECT_EQ(car->input, (DrivingInput{-1, 0, 0, false})) << c.source;
+        in.key_down("w");
+        t.frames(1);
+        EXPECT_EQ(car->input, (DrivingInput{0, 1, 0, false})) << c.source << " with the gas";
+        in.key_up("w");
+        c.hold(false);
+        t.frames(2);
+        EXPECT_EQ(car->input, DrivingInput{}) << c.source << " let go";
+    }
+}
+
 TEST_F(UiTest, AnInputGivenTheCarElsewhereHoldsUntilThePlayerActs) {
     Input& in = t.engine().input();
     car->set_input({1, 0, 0, false});  // a scripted session's drive
@@ -205,7 +258,7 @@ TEST_F(UiTest, AnInputGivenTheCarElsewhereHoldsUntilThePlayerActs) {
     EXPECT_EQ(car->input.throttle, 1) << "idle controls leave it be";
     in.key_down("s");
     t.frames(1);
-    EXPECT_EQ(car->input, (DrivingInput{0, 1, 0, false}));
+    EXPECT_EQ(car->input, (DrivingInput{-1, 0, 0, false}));
     in.key_up("s");
     t.frames(1);
     EXPECT_EQ(car->input, DrivingInput{}) << "letting go is an act too";
