@@ -14,6 +14,7 @@ import sys
 from authoring import Documents, main, rect
 
 LEVELS = 30
+SPARKS = 6  # each a draw call while it flies, for half a second after a hit
 CARS = 7
 DOCS = Documents()
 write = DOCS.write
@@ -98,9 +99,9 @@ comdialog = dialog("comdialog", "Parked!", "#7cf0b0", [
     button("next_button", hud, "next", "Next level", (0, -560)),
     button("restart_button", hud, "restart", "Play again", (-420, -560), "#3a6ea5"),
     button("home_button", hud, "mainMenu", "Main menu", (420, -560), "#6b7280"),
-    marker("next_buttonpos", (0, -95)),
-    marker("restart_buttonpos", (0, -176)),
-    marker("home_buttonpos", (0, -257)),
+    marker("next_buttonpos", (0, -80)),
+    marker("restart_buttonpos", (0, -164)),
+    marker("home_buttonpos", (0, -248)),
 ], panel_y=-12, panel_height=586)
 faileddialog = dialog("faileddialog", "Level failed", "#ff8a80", [
     # Empty for a hurdle; says "Off the course" when the car left the course.
@@ -157,7 +158,10 @@ canvas = {
         {"type": "ParkingRewards", "fields": {
             "starsText": {"ref": "comdialogStars"}, "coinsText": {"ref": "comdialogCoins"},
             "balanceText": {"ref": "comdialogBalance"}, "parText": {"ref": "comdialogTime"},
-            "allDoneText": {"ref": "comdialogAllDone"}}}],
+            "allDoneText": {"ref": "comdialogAllDone"}}},
+        {"type": "HitFeedback", "fields": {
+            "hitText": {"ref": "hitText"}, "flash": {"ref": "hitFlash"},
+            "sparks": [{"ref": "HitSpark%d" % i} for i in range(SPARKS)]}}],
     "children": controls + [
         {"id": "pauseButton", "name": "pauseButton", "position": [-60, -60, 0],
          "components": [rect((1, 1), (84, 84)), image([0.1, 0.13, 0.18, 0.8], "rounded"),
@@ -171,6 +175,13 @@ canvas = {
          "components": [rect((0.5, 0), (620, 56)), text("", 30, "#ffe9a8", True)]},
         {"name": "Mission", "components": [
             {"type": "LevelText", "fields": {"missionText": {"ref": "missionText"}}}]},
+        # A hurdle contact: what was hit, under the level number and clear of the banner,
+        # and a red flash over the screen; both start hidden.
+        {"id": "hitFlash", "name": "hitFlash", "active": False,
+         "components": [rect(stretch=True, size=(0, 0)), image([1, 0.15, 0.1, 0.45], target=False)]},
+        {"id": "hitText", "name": "hitText", "active": False, "position": [0, -120, 0],
+         "components": [rect((0.5, 1), (420, 64)), image([0.1, 0.13, 0.18, 0.85], "rounded", False),
+                        text("Hit", 36, "#ff8a80", True)]},
         pausedialog, comdialog, faileddialog,
     ]}
 
@@ -190,6 +201,11 @@ scene = {"format": 1, "objects": [
         {"name": "ArrowHead", "position": [0, 0, 0.3], "rotation": [90, 0, 0], "scale": [0.8, 0.7, 0.14],
          "components": [{"type": "MeshRenderer", "fields": {"mesh": "cone", "color": "#ffd23f", "castShadows": False}}]}]},
     {"id": "Autopilot", "name": "Autopilot", "components": [{"type": "Autopilot"}]},
+] + [
+    {"id": "HitSpark%d" % i, "name": "HitSpark%d" % i, "active": False, "scale": [0.09, 0.09, 0.09],
+     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "color": "#ffd84a", "castShadows": False}}]}
+    for i in range(SPARKS)
+] + [
     {"name": "ParkingKeys", "components": [{"type": "ParkingKeys", "fields": {"hud": {"ref": hud}}}]},
     {"name": "ScreenCap", "components": [{"type": "ScreenCap"}]},
     {"name": "Focus", "components": [{"type": "ApplicationFocus", "fields": {
@@ -197,7 +213,7 @@ scene = {"format": 1, "objects": [
     canvas,
 ]}
 # The focus binding names the keys object by id.
-scene["objects"][4]["id"] = "ParkingKeysRef"
+next(o for o in scene["objects"] if o["name"] == "ParkingKeys")["id"] = "ParkingKeysRef"
 write("scenes/gameplay.json", scene)
 
 if __name__ == "__main__":
