@@ -202,8 +202,8 @@ scene = {"format": 1, "objects": [
          "components": [{"type": "MeshRenderer", "fields": {"mesh": "cone", "color": "#ffd23f", "castShadows": False}}]}]},
     {"id": "Autopilot", "name": "Autopilot", "components": [{"type": "Autopilot"}]},
 ] + [
-    {"id": "HitSpark%d" % i, "name": "HitSpark%d" % i, "active": False, "scale": [0.09, 0.09, 0.09],
-     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "color": "#ffd84a", "castShadows": False}}]}
+    {"id": "HitSpark%d" % i, "name": "HitSpark%d" % i, "active": False, "scale": [0.14, 0.14, 0.14],
+     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "color": "#ffe680", "castShadows": False}}]}
     for i in range(SPARKS)
 ] + [
     {"name": "ParkingKeys", "components": [{"type": "ParkingKeys", "fields": {"hud": {"ref": hud}}}]},

@@ -122,7 +122,9 @@ void GetButtonName::GetName() {
         load_scene(names::scenes::kGameplayLower);
         return;
     }
-    // A locked level says why it does not start.
+    // A locked level says why it does not start: the level before it is still to complete.
+    set_label(levellockText, "Complete level " + std::to_string(*n - 1) + " to play level " +
+                                 std::to_string(*n) + ".");
     show(levellock);
 }
 
@@ -154,6 +156,7 @@ void register_level_select(ComponentRegistry& registry) {
         .operation("exitNo", &LevelSelection::exitNo);
     registry.add<GetButtonName>("GetButtonName")
         .field("levellock", &GetButtonName::levellock)
+        .field("levellockText", &GetButtonName::levellockText)
         .field("Loading", &GetButtonName::Loading)
         .operation("GetName", &GetButtonName::GetName)
         .operation("LevelLockOk", &GetButtonName::LevelLockOk);

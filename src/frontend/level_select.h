@@ -47,6 +47,7 @@ class LevelSelection : public Component {
 class GetButtonName : public Component {
   public:
     ObjectRef levellock;
+    ObjectRef levellockText;  // the notice's text label, which names the level to complete
     ObjectRef Loading;
 
     void GetName();

@@ -114,7 +114,7 @@ void HitFeedback::on_update() {
         float up = 1.6f + 0.5f * static_cast<float>(i % 3);
         Vec3 velocity{std::cos(angle) * kSparkSpeed, up, std::sin(angle) * kSparkSpeed};
         spark->set_position(at_ + velocity * t + Vec3{0, -0.5f * kGravity * t * t, 0});
-        float size = 0.09f * (1 - t / kSparkSeconds);
+        float size = 0.16f * (1 - t / kSparkSeconds);
         spark->set_local_scale({size, size, size});
     }
 }
