@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "frontend/store_notice.h"
 #include "game_registry.h"
+#include "parking/ghost_track.h"
 #include "platform/headless/headless_app.h"
 #include "platform/sdl/windowed_game.h"
 #include "script/script_runner.h"
@@ -45,6 +46,12 @@ int run(const curbside::Options& options) {
     Engine engine(config);
     set_up_game(engine);
     engine.provide<ProgressStore>(&store);
+    // Best drives are kept beside the progress they belong to.
+    GhostShelf ghosts{store_path.has_parent_path() ? store_path.parent_path()
+                                                   : std::filesystem::path(".")};
+    if (!store_path.empty()) {
+        engine.provide<GhostShelf>(&ghosts);
+    }
     // Notices about the progress file reach the player on screen, not only in the log.
     engine.subsystem<StoreNotices>();
     if (!options.headless) {
@@ -59,6 +66,14 @@ int run(const curbside::Options& options) {
 
     std::optional<std::string> script_text;
     if (options.script) {
+        // A folder opens as a stream on Linux and reads as nothing: it would run an empty
+        // session and report success.
+        std::error_code kind_error;
+        if (std::filesystem::is_directory(*options.script, kind_error)) {
+            std::cerr << "curbside: the script " << options.script->string()
+                      << " is a folder, not a file\n";
+            return kExitUsage;
+        }
         std::ifstream in(*options.script, std::ios::binary);
         if (!in) {
             std::cerr << "curbside: cannot read the script " << options.script->string() << "\n";

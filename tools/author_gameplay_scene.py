@@ -88,8 +88,8 @@ hud = "DrivingCanvas"
 
 # Buttons wait below the screen and fly in to their markers when a dialog opens. Above them
 # the run's rewards (filled by ParkingRewards): the stars, the coins counting up, the balance
-# and the time against the par; the line at 2, under the time, is kept free for the best
-# time. The panel's top stays clear of the banner at the top of the screen.
+# and the time against the par, then the time against the course's best (the ghost's). The
+# panel's top stays clear of the banner at the top of the screen.
 comdialog = dialog("comdialog", "Parked!", "#7cf0b0", [
     line("comdialogStars", 166, "", 64, "#ffd23f", True),
     line("comdialogCoins", 108, "", 40, "#ffe14d", True),
@@ -102,6 +102,9 @@ comdialog = dialog("comdialog", "Parked!", "#7cf0b0", [
     marker("next_buttonpos", (0, -80)),
     marker("restart_buttonpos", (0, -164)),
     marker("home_buttonpos", (0, -248)),
+    # The drive's time against the course's best, in the line kept for it under the time.
+    {"id": "comdialogGhostTime", "name": "comdialogGhostTime", "position": [0, 2, 0],
+     "components": [rect(size=(520, 40)), text("", 26, "#cfe3ff")]},
 ], panel_y=-12, panel_height=586)
 faileddialog = dialog("faileddialog", "Level failed", "#ff8a80", [
     # Empty for a hurdle; says "Off the course" when the car left the course.
@@ -118,6 +121,9 @@ pausedialog = dialog("pausedialog", "Paused", "#ffffff", [
     button("pausedialog_ShowMe", hud, "resume", "Show me", (0, -90), "#8a5cc2",
            extra=bind("Autopilot", "Autopilot", "ShowMe")),
     button("pausedialog_mainMenu", hud, "mainMenu", "Main menu", (0, -180), "#6b7280"),
+    # The ghost car's switch, below the panel; its label says whether the ghost shows.
+    button("pausedialog_ghosts", "LevelManager", "ToggleGhosts", "Ghost car: on", (0, -290),
+           "#44505f", component="GhostRun"),
 ])
 
 controls = [
@@ -186,11 +192,14 @@ canvas = {
     ]}
 
 scene = {"format": 1, "objects": [
-    {"name": "LevelManager", "components": [
+    {"id": "LevelManager", "name": "LevelManager", "components": [
         {"type": "AudioSource", "fields": {"clip": "music", "loop": True, "volume": 0.45}},
         {"type": "LevelManager", "fields": {
             "levelPrefabs": [{"template": "parking/levels/level%02d" % (i + 1)} for i in range(LEVELS)],
-            "carsPrefabs": [{"template": "cars/car%d" % i} for i in range(CARS)]}}]},
+            "carsPrefabs": [{"template": "cars/car%d" % i} for i in range(CARS)]}},
+        # Records the player's drive and drives the course's best one as a ghost.
+        {"type": "GhostRun", "fields": {"timeText": {"ref": "comdialogGhostTime"},
+                                        "switchLabel": {"ref": "pausedialog_ghosts/Label"}}}]},
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 4, -8], "components": [
         {"type": "Camera", "fields": {"fieldOfView": 60}},
         {"type": "ChaseCamera", "fields": {"target": "Player", "distance": 7.5, "height": 3.4,

@@ -22,9 +22,13 @@ AdSources AdManager::sources() {
 }
 
 void AdManager::on_create() {
-    if (!_Instance) {
-        _Instance = this;
+    // The splash brings a manager each time it loads; one survives every load already, so a
+    // later one takes itself away, with its object, before it shows or subscribes anything.
+    if (_Instance && _Instance != this) {
+        destroy(&object());
+        return;
     }
+    _Instance = this;
     MediationAds& mediation = *sources().mediation;
     if (!mediation.runtime_initialized()) {
         mediation.initialize_runtime();
@@ -34,10 +38,15 @@ void AdManager::on_create() {
 }
 
 void AdManager::on_start() {
-    object().mark_survives_loads();
+    if (_Instance == this) {
+        object().mark_survives_loads();
+    }
 }
 
 void AdManager::on_enable() {
+    if (_Instance != this) {
+        return;
+    }
     MediationAds& mediation = *sources().mediation;
     completed_subscription_ = mediation.subscribe_rewarded_completed(
         [this](const std::string& n, const std::string& p) { OnRewardedAdCompleted(n, p); });
@@ -46,6 +55,9 @@ void AdManager::on_enable() {
 }
 
 void AdManager::on_disable() {
+    if (_Instance != this) {
+        return;
+    }
     MediationAds& mediation = *sources().mediation;
     mediation.unsubscribe_rewarded_completed(completed_subscription_);
     mediation.unsubscribe_rewarded_skipped(skipped_subscription_);

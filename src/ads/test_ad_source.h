@@ -71,6 +71,8 @@ class TestAdScreen : public Component {
 
 class TestAdSources : public EngineSystem {
   public:
+    // True while an interstitial or a rewarded video covers the screen (and holds the clock).
+    bool full_screen_ad_up() const;
     struct KindSettings {
         bool ready = false;
         double load_seconds = 3;
@@ -146,7 +148,6 @@ class TestAdSources : public EngineSystem {
     // While a full-screen ad is up, keeps game time and sound stopped (taking over what a
     // screen set meanwhile as the state to go back to); once none is, gives them back.
     void hold_game();
-    bool full_screen_ad_up() const;
 
     struct Held {
         float time_scale = 1;

@@ -3,6 +3,7 @@
 #include "devtools/screen_cap.h"
 #include "parking/autopilot.h"
 #include "parking/course_rewards.h"
+#include "parking/ghost_run.h"
 #include "parking/hit_feedback.h"
 #include "parking/hurdle_judge.h"
 #include "parking/level_hud_extras.h"
@@ -29,6 +30,7 @@ void register_parking_components(ComponentRegistry& registry) {
     register_parking_keys(registry);
     register_level_hud_extras(registry);
     register_autopilot(registry);
+    register_ghost_run(registry);
     register_up_down_barrier(registry);
     register_lift_plateform(registry);
     register_nos_rotate(registry);

@@ -1,5 +1,7 @@
 #include "passenger/passenger_commands.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "passenger/autopilot.h"
 #include "passenger/passenger_car.h"
@@ -42,8 +44,11 @@ void add_passenger_commands(ScriptRunner& runner) {
                                          return std::nullopt;
                                      },
                                      [](ScriptRunner&, const Args& a) -> Outcome {
-                                         UIManager::leveltime =
-                                             static_cast<float>(*ScriptRunner::parse_number(a[0]));
+                                         // The panel shows whole seconds: beyond the clamp
+                                         // they would not fit the number it prints.
+                                         constexpr double kLongest = 99999;
+                                         UIManager::leveltime = static_cast<float>(std::clamp(
+                                             *ScriptRunner::parse_number(a[0]), 0.0, kLongest));
                                          UIManager::timercheck = true;
                                          return std::nullopt;
                                      }});

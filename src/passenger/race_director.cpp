@@ -7,6 +7,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
+#include "passenger/passenger_hud.h"
 #include "passenger/rival_racer.h"
 #include "passenger/run_support.h"
 #include "state/names.h"
@@ -189,6 +190,10 @@ void RaceDirector::show_result() {
         return;
     }
     shown_ = true;
+    // A car wrecked (off the road) has already ended its race: its dialog stays the one shown.
+    if (UIManager* hud = passenger_hud(engine()); hud && hud->ride_over()) {
+        return;
+    }
     int place = player_place();
     int field = static_cast<int>(rivals.size()) + 1;
     Object* car = player();

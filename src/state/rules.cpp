@@ -76,6 +76,14 @@ bool music_off(const ProgressStore& store) {
     return store.read(keys::kMusic) == 1;
 }
 
+bool ghosts_shown(const ProgressStore& store) {
+    return store.read(kGhostOffKey) != 1;
+}
+
+void show_ghosts(ProgressStore& store, bool shown) {
+    store.write(kGhostOffKey, shown ? 0 : 1);
+}
+
 bool sound_off(const ProgressStore& store) {
     return store.read(keys::kSound) == 1;
 }

@@ -45,6 +45,13 @@ int stored_vehicle(const Component& asker);
 bool music_off(const ProgressStore& store);
 // True when the player switched the car sounds off in the main menu.
 bool sound_off(const ProgressStore& store);
+// The progress key of the pause dialog's ghost switch: 1 hides the ghost car, anything else
+// (never written included) shows it.
+inline constexpr std::string_view kGhostOffKey = "ghostOff";
+// True unless the player switched the ghost car off in the pause dialog.
+bool ghosts_shown(const ProgressStore& store);
+// Keeps the player's choice of the ghost car.
+void show_ghosts(ProgressStore& store, bool shown);
 // Mutes the audio source on the asker's own object, its scene's music, when music is off.
 void mute_own_music_if_off(const Component& asker);
 

@@ -300,7 +300,7 @@ TEST_F(AdManagerTest, AnEmptyGameIdIsPassedOnToTheNetwork) {
               Lines{"network ads: no game id, initialisation fails"});
 }
 
-TEST_F(AdManagerTest, TheFirstManagerStaysTheInstanceAndEveryManagerSurvivesLoads) {
+TEST_F(AdManagerTest, TheFirstManagerStaysTheOnlyOneAcrossLoads) {
     start();
     AdManager* first = &manager();
     EXPECT_EQ(AdManager::_Instance, first);
@@ -311,7 +311,7 @@ TEST_F(AdManagerTest, TheFirstManagerStaysTheInstanceAndEveryManagerSurvivesLoad
     for (Object* o : t().scene().objects()) {
         managers += o->get<AdManager>() != nullptr;
     }
-    EXPECT_EQ(managers, 2u);
+    EXPECT_EQ(managers, 1u) << "a later manager takes itself away";
     EXPECT_EQ(AdManager::_Instance, first);
     store_->write(keys::kReward, 0);
     ads().set_ready(AdSourceKind::Mediation, AdKind::Rewarded, true);

@@ -161,7 +161,7 @@ TEST_P(AutopilotRunTest, EveryLevelCompletesThroughTraffic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotRunTest,
-                         ::testing::Combine(::testing::Range(1, 13), ::testing::Values(1, 2, 4)));
+                         ::testing::Combine(::testing::Range(1, 13), ::testing::Values(1, 2, 3)));
 
 // One line per ride for tools/ride_figures.py: seeds 1 to CURBSIDE_RIDE_SEEDS (20 unless set)
 // of one level. Not part of the normal run.

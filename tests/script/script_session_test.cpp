@@ -110,6 +110,15 @@ TEST(ScriptSessionStoreTest, ProgressSurvivesARestartOfTheGame) {
     EXPECT_EQ(second.out, "store earning = 350\nstore Levelno = 12\nstore levelno = 0\n");
 }
 
+TEST(ScriptSessionStoreTest, AScriptThatIsAFolderIsRefused) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "session.script");
+    ProcessResult r = run_game({"--headless", "--script", (dir.path() / "session.script").string(),
+                                "--store", (dir.path() / "progress.db").string()});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("session.script is a folder, not a file"), std::string::npos) << r.err;
+}
+
 struct CommandLineCase {
     std::vector<std::string> args;
     int exit_code;

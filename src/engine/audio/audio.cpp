@@ -115,7 +115,19 @@ Mixer::VoiceId AudioSystem::start(std::string_view clip_name, const std::string&
         return 0;
     }
     played_.push_back({std::string(clip_name), object_name});
+    // The oldest go in one step once twice the kept number are held, so a start costs little.
+    if (played_.size() >= 2 * kPlayedKept) {
+        played_.erase(played_.begin(), played_.end() - static_cast<long>(kPlayedKept));
+    }
     return mixer_.start(*c, volume, pitch, loop);
+}
+
+std::vector<AudioSystem::Played> AudioSystem::take_played() {
+    std::vector<Played> out = std::exchange(played_, {});
+    if (out.size() > kPlayedKept) {
+        out.erase(out.begin(), out.end() - static_cast<long>(kPlayedKept));
+    }
+    return out;
 }
 
 void AudioSystem::add(AudioSource& source) {

@@ -84,8 +84,10 @@ class AudioSystem : public EngineSystem {
         std::string clip;
         std::string object;
     };
-    // The sounds started since the last call.
-    std::vector<Played> take_played() { return std::exchange(played_, {}); }
+    // The newest sounds started since the last call, kPlayedKept at most: a session that
+    // never asks keeps only these.
+    static constexpr size_t kPlayedKept = 1000;
+    std::vector<Played> take_played();
 
     void attach_output(std::unique_ptr<AudioOutput> output) { output_ = std::move(output); }
     bool has_output() const { return output_ != nullptr; }

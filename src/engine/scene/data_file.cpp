@@ -55,12 +55,15 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     bool number_float(number_float_t val, const string_t& /*text*/) override {
         return put(DataValue::number(val));
     }
-    bool string(string_t& val) override { return put(DataValue::text(std::move(val))); }
-    bool binary(binary_t& /*val*/) override { return false; }  // JSON text has none
-    bool start_object(std::size_t /*elements*/) override {
-        open_.push_back({DataValue::object(), {}});
-        return true;
+    bool string(string_t& val) override {
+        // A scene names its objects; a refusal deep inside one names the nearest.
+        if (!open_.empty() && open_.back().value.is_object() && open_.back().key == "name") {
+            open_.back().name = val;
+        }
+        return put(DataValue::text(std::move(val)));
     }
+    bool binary(binary_t& /*val*/) override { return false; }  // JSON text has none
+    bool start_object(std::size_t /*elements*/) override { return open(DataValue::object()); }
     bool key(string_t& val) override {
         Open& top = open_.back();
         bool twice = top.value.find(val) != nullptr;
@@ -72,10 +75,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         return true;
     }
     bool end_object() override { return close(); }
-    bool start_array(std::size_t /*elements*/) override {
-        open_.push_back({DataValue::list(), {}});
-        return true;
-    }
+    bool start_array(std::size_t /*elements*/) override { return open(DataValue::list()); }
     bool end_array() override { return close(); }
     bool parse_error(std::size_t /*position*/, const std::string& token,
                      const nlohmann::detail::exception& ex) override {
@@ -100,7 +100,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   private:
     struct Open {
         DataValue value;
-        std::string key;  // of the member being read, in an object
+        std::string key;   // of the member being read, in an object
+        std::string name;  // its "name", once read
     };
 
     // The path of the value the parser is at.
@@ -120,6 +121,27 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         } else {
             open_.back().value.push_back(std::move(v));
         }
+        return true;
+    }
+
+    // Each level of the tree costs stack wherever it is read, copied or freed, so the depth
+    // is capped here, before any of that.
+    bool open(DataValue v) {
+        if (open_.size() >= kMaxDataDepth) {
+            std::string at = path();
+            if (at.size() > 80) {
+                at = at.substr(0, 38) + "..." + at.substr(at.size() - 39);
+            }
+            std::string object;
+            for (auto o = open_.rbegin(); o != open_.rend() && object.empty(); ++o) {
+                object = o->name;
+            }
+            error_ = file_ + (object.empty() ? "" : ": object '" + object + "'") + ": field '" +
+                     at + "': nested deeper than " + std::to_string(kMaxDataDepth) +
+                     " levels of objects and lists";
+            return false;
+        }
+        open_.push_back({std::move(v), {}, {}});
         return true;
     }
 
@@ -203,6 +225,10 @@ const DataValue* DataValue::find(std::string_view key) const {
 
 size_t DataValue::size() const {
     return kind_ == Kind::Object ? members_.size() : kind_ == Kind::List ? items_.size() : 0;
+}
+
+void DataValue::push_back(DataValue v) {
+    items_.push_back(std::move(v));
 }
 
 void DataValue::add_member(std::string key, DataValue v) {

@@ -57,7 +57,7 @@ class DataValue {
     // Members of an object, items of a list, 0 for anything else.
     size_t size() const;
 
-    void push_back(DataValue v) { items_.push_back(std::move(v)); }
+    void push_back(DataValue v);
     void add_member(std::string key, DataValue v);
 
     // The value as compact JSON, cut short after 40 characters: what messages quote.
@@ -80,11 +80,15 @@ struct DataValue::Member {
     DataValue value;
 };
 
+// How deep objects and lists may nest in a data file (the shipped files use 15 levels).
+inline constexpr size_t kMaxDataDepth = 100;
+
 // Reads a whole file; false when it cannot be read.
 bool read_text_file(const std::filesystem::path& path, std::string& out);
 
 // Parses JSON text. Throws DataError naming `file` for text that is not JSON, for a key that
-// appears twice in one object and for a number beyond the range of a double (with its field).
+// appears twice in one object, for a number beyond the range of a double and for values nested
+// deeper than kMaxDataDepth (with the field).
 DataValue parse_data(std::string_view text, const std::string& file);
 
 // Reads and parses a file; throws DataError when it cannot be read or parsed.

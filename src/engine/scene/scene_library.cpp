@@ -1,8 +1,10 @@
 #include "engine/scene/scene_library.h"
 
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 
+#include "engine/scene/asset_path.h"
 #include "engine/scene/data_file.h"
 
 namespace curbside {
@@ -22,6 +24,11 @@ const std::set<std::string, std::less<>>& override_keys() {
     return keys;
 }
 
+// How deep objects may nest, counting the objects of the templates they copy: building,
+// copying and freeing a scene each go down the tree one call per level. The shipped scenes
+// use 5 levels.
+constexpr int kMaxObjectDepth = 32;
+
 // What an object label and field path name when no value of the file is at hand (a
 // reference checked after the whole file is read, an id used twice).
 [[noreturn]] void fail_at(const std::string& file, const std::string& object,
@@ -40,6 +47,8 @@ struct SceneLibrary::Impl {
     bool registry_loaded = false;
     std::string registry_error;
     std::map<std::string, std::string, std::less<>> scene_names;  // name or alias -> canonical
+    // The levels of objects in each template loaded, its copied templates included.
+    std::map<const TemplateDef*, int> template_depths;
 
     Impl(std::filesystem::path dir, const ComponentRegistry& c)
         : assets_dir(std::move(dir)), components(c) {}
@@ -56,6 +65,8 @@ struct SceneLibrary::Impl {
             std::string field_label;
         };
         std::vector<PendingRef> refs;
+        // The deepest level of objects read so far, copied templates included.
+        int deepest = 0;
 
         // A vector [x, y, z]; an object's scale may also be one number for all three.
         static Vec3 vector(const DataField& f, bool one_number_for_all = false) {
@@ -359,7 +370,8 @@ struct SceneLibrary::Impl {
             }
         }
 
-        void parse_object(const DataField& at, ObjectDef& def) {
+        // `level` is 1 for an object at the top of the file.
+        void parse_object(const DataField& at, ObjectDef& def, int level = 1) {
             const DataValue& v = at.value();
             if (!v.is_object()) {
                 at.expected("an object");
@@ -385,6 +397,7 @@ struct SceneLibrary::Impl {
             }
             if (std::optional<DataField> templ = obj.find("template")) {
                 def.instance_of = lib.load_template(templ->text(), *templ);
+                reach(level - 1 + lib.template_depths[def.instance_of], *templ);
             } else if (std::optional<DataField> ov = obj.find("overrides")) {
                 ov->fail("only a template instance has overrides");
             }
@@ -411,18 +424,31 @@ struct SceneLibrary::Impl {
                     def.overrides.push_back(std::move(o));
                 }
             }
+            reach(level, obj);
             if (std::optional<DataField> children = obj.find("children")) {
                 if (!children->value().is_list()) {
                     children->expected("a list of objects");
                 }
                 std::vector<DataField> items = children->items();
+                if (!items.empty()) {
+                    reach(level + 1, *children);
+                }
                 def.children.resize(items.size());
                 for (size_t i = 0; i < items.size(); ++i) {
                     // A child without a name is known by its place below its parent.
                     parse_object(items[i].relabelled("", label + "/" + items[i].path()),
-                                 def.children[i]);
+                                 def.children[i], level + 1);
                 }
             }
+        }
+
+        // Notes that objects reach `level`, refusing a tree deeper than kMaxObjectDepth.
+        void reach(int level, const DataField& where) {
+            if (level > kMaxObjectDepth) {
+                where.fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                           " levels (children within children, copied templates included)");
+            }
+            deepest = std::max(deepest, level);
         }
 
         void collect_ids(const ObjectDef& def) {
@@ -509,6 +535,11 @@ struct SceneLibrary::Impl {
         if (templates_in_progress.count(path)) {
             from.fail("template '" + path + "' contains itself");
         }
+        // A link inside the templates folder may still lead out of the assets.
+        auto contained = asset_path(assets_dir, "templates/" + path + ".json");
+        if (auto* refusal = std::get_if<std::string>(&contained)) {
+            from.fail("template '" + path + "': " + *refusal);
+        }
         std::filesystem::path file = assets_dir / "templates" / (path + ".json");
         std::string text;
         if (!read_text_file(file, text)) {
@@ -531,6 +562,7 @@ struct SceneLibrary::Impl {
         }
         templates_in_progress.erase(path);
         const TemplateDef* out = def.get();
+        template_depths[out] = fp.deepest;
         templates[path] = std::move(def);
         return out;
     }
@@ -615,6 +647,12 @@ std::variant<std::shared_ptr<const SceneDef>, std::string> SceneLibrary::scene(
             msg += " (" + impl_->registry_error + ")";
         }
         return msg;
+    }
+    // The registry names the scene files; each must lie inside the assets folder too.
+    auto contained = asset_path(impl_->assets_dir, "scenes/" + *canonical + ".json");
+    if (auto* refusal = std::get_if<std::string>(&contained)) {
+        return (impl_->assets_dir / "scenes" / "registry.json").string() + ": scene '" +
+               *canonical + "': " + *refusal;
     }
     std::filesystem::path file = impl_->assets_dir / "scenes" / (*canonical + ".json");
     std::string text;

@@ -6,6 +6,7 @@
 #include "engine/core/bindings.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/scene/asset_path.h"
 #include "engine/ui/ui_system.h"
 
 namespace curbside {
@@ -80,6 +81,17 @@ Dialog& make_dialog(Object& object, std::function<void()> close) {
     }
     dialog->close = close ? std::move(close) : [] {};
     return *dialog;
+}
+
+void Image::on_create() {
+    if (sprite.empty()) {
+        return;
+    }
+    auto contained = asset_path(engine().assets_dir(), sprite);
+    if (auto* refusal = std::get_if<std::string>(&contained)) {
+        engine().log().write("Image on " + object().name() + ": sprite refused: " + *refusal);
+        sprite.clear();
+    }
 }
 
 void register_ui_components(ComponentRegistry& registry) {

@@ -79,6 +79,11 @@ class Image : public Component {
     std::string sprite;
     // Whether the image takes pointers (and so keeps them from what lies below it).
     bool raycastTarget = true;
+
+  protected:
+    // A file that lies outside the assets folder is refused (logged) and drawn as a plain
+    // rectangle.
+    void on_create() override;
 };
 
 class Button : public Component {

@@ -10,6 +10,7 @@
 
 #include "engine/core/object.h"
 #include "engine/render/render_mesh.h"
+#include "engine/scene/asset_path.h"
 #include "engine/ui/ui_system.h"
 
 namespace curbside {
@@ -546,7 +547,13 @@ unsigned GlRenderer::texture(std::string_view file) {
     }
     unsigned tex = 0;
     int w = 0, h = 0, n = 0;
-    std::string path = (engine_.assets_dir() / std::string(file)).string();
+    auto contained = asset_path(engine_.assets_dir(), file);
+    if (auto* refusal = std::get_if<std::string>(&contained)) {
+        engine_.log().write("image: " + *refusal);
+        textures_.emplace(std::string(file), tex);
+        return tex;
+    }
+    std::string path = std::get<std::filesystem::path>(contained).string();
     if (unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4)) {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
