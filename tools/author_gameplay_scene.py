@@ -88,7 +88,7 @@ hud = "DrivingCanvas"
 
 # Buttons wait below the screen and fly in to their markers when a dialog opens. Above them
 # the run's rewards (filled by ParkingRewards): the stars, the coins counting up, the balance
-# and the time against the par, then the time against the course's best (the ghost's). The
+# and the stars' rule by the course's par, then the time against the course's best. The
 # panel's top stays clear of the banner at the top of the screen.
 comdialog = dialog("comdialog", "Parked!", "#7cf0b0", [
     line("comdialogStars", 166, "", 64, "#ffd23f", True),

@@ -73,9 +73,10 @@ void ParkingRewards::show_rewards() {
     shown_ = 0;
     counting_ = 0;
     set_text(starsText, star_row(stars_));
-    set_text(parText, par_seconds > 0 ? "Time " + seconds_text(seconds) + "  (par " +
-                                            seconds_text(par_seconds) + ")"
-                                      : "Time " + seconds_text(seconds));
+    // The rule beside the stars; the time itself is on the line under it.
+    set_text(parText, par_seconds > 0 ? "3 stars within " + seconds_text(par_seconds) +
+                                            ", 2 within " + seconds_text(par_seconds * 1.5)
+                                      : "");
     set_counted_texts();
     set_shown(allDoneText, level == kLastParkingLevel && all_courses_done(store));
 }

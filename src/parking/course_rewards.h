@@ -28,7 +28,7 @@ class ParkingRewards : public Component {
     ObjectRef starsText;    // "★★☆"
     ObjectRef coinsText;    // "+200 coins", counted up
     ObjectRef balanceText;  // "Balance: 1400 coins", counted up with the coins
-    ObjectRef parText;      // the time and the par the stars were given for
+    ObjectRef parText;      // the stars' rule by the par: "3 stars within 15 s, 2 within 22.5 s"
     ObjectRef allDoneText;  // shown once the last course is completed
 
     // Works out and keeps the stars, and starts the count-up; the HUD calls it as the
