@@ -14,6 +14,7 @@ import sys
 from authoring import Documents, main, rect
 
 LEVELS = 30
+SPARKS = 6  # each a draw call while it flies, for half a second after a hit
 CARS = 7
 DOCS = Documents()
 write = DOCS.write
@@ -63,34 +64,48 @@ def marker(name, position):
             "components": [rect(size=(10, 10))]}
 
 
-def dialog(name, title, title_color, children):
+def dialog(name, title, title_color, children, panel_y=20, panel_height=520):
     return {"id": name, "name": name, "active": False,
             "components": [rect(stretch=True, size=(0, 0)), image([0.02, 0.04, 0.08, 0.62])],
             "children": [
-                {"name": name + "Panel", "position": [0, 20, 0],
-                 "components": [rect(size=(560, 520)), image([0.1, 0.13, 0.18, 0.94], "rounded", False)],
+                {"name": name + "Panel", "position": [0, panel_y, 0],
+                 "components": [rect(size=(560, panel_height)), image([0.1, 0.13, 0.18, 0.94], "rounded", False)],
                  "children": [
-                     {"name": name + "Title", "position": [0, 200, 0],
+                     {"name": name + "Title", "position": [0, panel_height // 2 - 60, 0],
                       "components": [rect(size=(520, 80)), text(title, 52, title_color, True)]}]},
             ] + children}
 
 
+def line(name, position, value, size, color, bold=False, active=True, width=520):
+    o = {"id": name, "name": name, "position": [0, position, 0],
+         "components": [rect(size=(width, size + 14)), text(value, size, color, bold)]}
+    if not active:
+        o["active"] = False
+    return o
+
+
 hud = "DrivingCanvas"
 
-# Buttons wait below the screen and fly in to their markers when a dialog opens.
+# Buttons wait below the screen and fly in to their markers when a dialog opens. Above them
+# the run's rewards (filled by ParkingRewards): the stars, the coins counting up, the balance
+# and the stars' rule by the course's par, then the time against the course's best. The
+# panel's top stays clear of the banner at the top of the screen.
 comdialog = dialog("comdialog", "Parked!", "#7cf0b0", [
-    {"name": "comdialogCoins", "position": [0, 130, 0],
-     "components": [rect(size=(520, 50)), text("Level complete", 30, "#ffe14d")]},
-    button("next_button", hud, "next", "Next level", (0, -520)),
-    button("restart_button", hud, "restart", "Play again", (-420, -520), "#3a6ea5"),
-    button("home_button", hud, "mainMenu", "Main menu", (420, -520), "#6b7280"),
-    marker("next_buttonpos", (0, 60)),
-    marker("restart_buttonpos", (0, -40)),
-    marker("home_buttonpos", (0, -140)),
-    # The drive's time against the course's best, below the buttons.
-    {"id": "comdialogGhostTime", "name": "comdialogGhostTime", "position": [0, -205, 0],
+    line("comdialogStars", 166, "", 64, "#ffd23f", True),
+    line("comdialogCoins", 108, "", 40, "#ffe14d", True),
+    line("comdialogBalance", 68, "", 28, "#e8eef8"),
+    line("comdialogTime", 34, "", 24, "#aab6c8"),
+    line("comdialogAllDone", -30, "All 30 courses done!", 30, "#7cf0b0", True, active=False),
+    button("next_button", hud, "next", "Next level", (0, -560)),
+    button("restart_button", hud, "restart", "Play again", (-420, -560), "#3a6ea5"),
+    button("home_button", hud, "mainMenu", "Main menu", (420, -560), "#6b7280"),
+    marker("next_buttonpos", (0, -80)),
+    marker("restart_buttonpos", (0, -164)),
+    marker("home_buttonpos", (0, -248)),
+    # The drive's time against the course's best, in the line kept for it under the time.
+    {"id": "comdialogGhostTime", "name": "comdialogGhostTime", "position": [0, 2, 0],
      "components": [rect(size=(520, 40)), text("", 26, "#cfe3ff")]},
-])
+], panel_y=-12, panel_height=586)
 faileddialog = dialog("faileddialog", "Level failed", "#ff8a80", [
     # Empty for a hurdle; says "Off the course" when the car left the course.
     {"id": "faileddialogReason", "name": "faileddialogReason", "position": [0, 130, 0],
@@ -145,7 +160,14 @@ canvas = {
             "fail_home_button": {"ref": "fail_home_button"},
             "fail_restart_buttonpos": {"ref": "fail_restart_buttonpos"},
             "fail_home_buttonpos": {"ref": "fail_home_buttonpos"},
-            "failReason": {"ref": "faileddialogReason"}}}],
+            "failReason": {"ref": "faileddialogReason"}}},
+        {"type": "ParkingRewards", "fields": {
+            "starsText": {"ref": "comdialogStars"}, "coinsText": {"ref": "comdialogCoins"},
+            "balanceText": {"ref": "comdialogBalance"}, "parText": {"ref": "comdialogTime"},
+            "allDoneText": {"ref": "comdialogAllDone"}}},
+        {"type": "HitFeedback", "fields": {
+            "hitText": {"ref": "hitText"}, "flash": {"ref": "hitFlash"},
+            "sparks": [{"ref": "HitSpark%d" % i} for i in range(SPARKS)]}}],
     "children": controls + [
         {"id": "pauseButton", "name": "pauseButton", "position": [-60, -60, 0],
          "components": [rect((1, 1), (84, 84)), image([0.1, 0.13, 0.18, 0.8], "rounded"),
@@ -164,6 +186,13 @@ canvas = {
          "components": [rect((0.5, 0), (620, 56)), text("", 30, "#ffe9a8", True)]},
         {"name": "Mission", "components": [
             {"type": "LevelText", "fields": {"missionText": {"ref": "missionText"}}}]},
+        # A hurdle contact: what was hit, under the level number and clear of the banner,
+        # and a red flash over the screen; both start hidden.
+        {"id": "hitFlash", "name": "hitFlash", "active": False,
+         "components": [rect(stretch=True, size=(0, 0)), image([1, 0.15, 0.1, 0.45], target=False)]},
+        {"id": "hitText", "name": "hitText", "active": False, "position": [0, -120, 0],
+         "components": [rect((0.5, 1), (420, 64)), image([0.1, 0.13, 0.18, 0.85], "rounded", False),
+                        text("Hit", 36, "#ff8a80", True)]},
         pausedialog, comdialog, faileddialog,
     ]}
 
@@ -191,6 +220,11 @@ scene = {"format": 1, "objects": [
          "components": [{"type": "MeshRenderer", "fields": {"mesh": "cone", "color": "#ffe03a", "castShadows": False,
                                                             "emissive": True}}]}]},
     {"id": "Autopilot", "name": "Autopilot", "components": [{"type": "Autopilot"}]},
+] + [
+    {"id": "HitSpark%d" % i, "name": "HitSpark%d" % i, "active": False, "scale": [0.14, 0.14, 0.14],
+     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "color": "#ffe680", "castShadows": False}}]}
+    for i in range(SPARKS)
+] + [
     {"name": "ParkingKeys", "components": [{"type": "ParkingKeys", "fields": {"hud": {"ref": hud}}}]},
     {"name": "ScreenCap", "components": [{"type": "ScreenCap"}]},
     {"name": "Focus", "components": [{"type": "ApplicationFocus", "fields": {
@@ -198,7 +232,7 @@ scene = {"format": 1, "objects": [
     canvas,
 ]}
 # The focus binding names the keys object by id.
-scene["objects"][4]["id"] = "ParkingKeysRef"
+next(o for o in scene["objects"] if o["name"] == "ParkingKeys")["id"] = "ParkingKeysRef"
 write("scenes/gameplay.json", scene)
 
 if __name__ == "__main__":

@@ -26,6 +26,14 @@ SUNS = {
     "night": {"color": "#9fb0d8", "intensity": 0.3, "ambient": "#283049"},
 }
 
+# Each course's par in seconds: the autopilot's time with the first car from the start to
+# the touch of the bay's completion object, plus a tenth, rounded up. Three stars in par,
+# two within half as long again. Measured with the level check; measure again when a course
+# changes.
+PARS = {1: 15, 2: 19, 3: 22, 4: 21, 5: 23, 6: 22, 7: 17, 8: 31, 9: 29, 10: 16, 11: 22, 12: 32,
+        13: 27, 14: 27, 15: 36, 16: 19, 17: 29, 18: 20, 19: 23, 20: 44, 21: 26, 22: 32, 23: 24,
+        24: 36, 25: 34, 26: 27, 27: 44, 28: 39, 29: 57, 30: 77}
+
 
 def heading(yaw):
     a = math.radians(yaw)
@@ -266,6 +274,8 @@ class Layout:
             "reverse": [p[2] for p in self.points],
             "gate": [p[3] for p in self.points],
             "speed": speed}}]})
+        self.children.append({"name": "CoursePar", "components": [
+            {"type": "CoursePar", "fields": {"seconds": PARS[self.number]}}]})
         root = {"name": "levelPrefabs%d" % (self.number - 1), "children": self.children}
         DOCS.write("templates/parking/levels/level%02d.json" % self.number, template(root))
 

@@ -16,6 +16,8 @@ namespace curbside {
 
 using front_end::hide;
 using front_end::parse_decimal;
+using front_end::set_balance_text;
+using front_end::set_label;
 using front_end::set_shown;
 using front_end::show;
 
@@ -40,15 +42,19 @@ void vehicleSelections::on_start() {
     animatebtns();
     mute_own_music_if_off(*this);
     hide(LeftBtn);
+    show_marks(vehicleCount);
+}
+
+void vehicleSelections::show_marks(int n) {
+    bool is_owned = n == 0 || (lockable(n) && owned(*this, n));
+    bool chosen = is_owned && stored_vehicle(progress(*this)) == n;
+    set_shown(selectedMark, chosen);
+    set_shown(ownedMark, is_owned && !chosen);
 }
 
 void vehicleSelections::on_update() {
     earningV = progress(*this).read(keys::kEarning);
-    if (Object* o = totalEarning.get()) {
-        if (auto* label = o->get<Text>()) {
-            label->text = std::to_string(earningV) + " $";
-        }
-    }
+    set_balance_text(totalEarning, earningV);
     // The open dialogs take the back key first.
     if (engine().subsystem<UiSystem>().back_pressed()) {
         backbtn();
@@ -81,6 +87,7 @@ void vehicleSelections::show_only(int n) {
     if (static_cast<size_t>(n) < VehicleDetails.size()) {
         show(VehicleDetails[n]);
     }
+    show_marks(n);
 }
 
 void vehicleSelections::RightButton() {
@@ -143,6 +150,9 @@ bool vehicleSelections::select_locked_car(int n) {
         return true;
     }
     show(vehicleUnlock);
+    set_label(buyPrice, "Price: " + std::to_string(*price) + " coins");
+    set_label(buyBalanceAfter,
+              "Balance after: " + std::to_string(saturating_sum(earning, -*price)) + " coins");
     if (!btnbool) {
         return true;
     }
@@ -150,6 +160,7 @@ bool vehicleSelections::select_locked_car(int n) {
         store.write(keys::unlock_vehicle_key(n), 1);
         store.write(keys::kEarning, saturating_sum(earning, -*price));
         hide(lockpic);
+        show_marks(n);
     }
     btnbool = false;
     return true;
@@ -192,6 +203,10 @@ void register_garage(ComponentRegistry& registry) {
         .field("totalEarning", &vehicleSelections::totalEarning)
         .field("select_button", &vehicleSelections::select_button)
         .field("select_buttonpos", &vehicleSelections::select_buttonpos)
+        .field("ownedMark", &vehicleSelections::ownedMark)
+        .field("selectedMark", &vehicleSelections::selectedMark)
+        .field("buyPrice", &vehicleSelections::buyPrice)
+        .field("buyBalanceAfter", &vehicleSelections::buyBalanceAfter)
         .operation("RightButton", &vehicleSelections::RightButton)
         .operation("LeftButton", &vehicleSelections::LeftButton)
         .operation("SelectVehicle", &vehicleSelections::SelectVehicle)

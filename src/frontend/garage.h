@@ -22,6 +22,12 @@ class vehicleSelections : public Component {
     ObjectRef totalEarning;  // a text label
     ObjectRef select_button;
     ObjectRef select_buttonpos;
+    // Marks on the car on show: owned (bought, or the free car) and chosen for the runs.
+    ObjectRef ownedMark;
+    ObjectRef selectedMark;
+    // Text labels in the purchase confirmation: the price and what the balance will be.
+    ObjectRef buyPrice;
+    ObjectRef buyBalanceAfter;
 
     void RightButton();
     void LeftButton();
@@ -44,6 +50,7 @@ class vehicleSelections : public Component {
     bool select_locked_car(int n);
     void set_lock_picture(int n);
     void show_only(int n);
+    void show_marks(int n);
 
     int vehicleCount = 0;
     bool btnbool = false;

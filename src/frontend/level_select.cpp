@@ -14,6 +14,7 @@ namespace curbside {
 
 using front_end::hide;
 using front_end::parse_decimal;
+using front_end::set_label;
 using front_end::set_shown;
 using front_end::show;
 
@@ -39,6 +40,22 @@ void LevelSelection::on_start() {
     log("unlock: " + std::to_string(unlock));
     for (int i = 0; i < static_cast<int>(Unlock.size()) && i < unlock; ++i) {
         hide(Unlock[static_cast<size_t>(i)]);
+    }
+    show_progress(store);
+}
+
+void LevelSelection::show_progress(const ProgressStore& store) {
+    // Stars show on every level that may be started, empty ones on a level not yet
+    // completed; a locked level shows its lock instead.
+    for (size_t i = 0; i < Stars.size(); ++i) {
+        int level = static_cast<int>(i) + 1;
+        bool playable = level == 1 || store.read(keys::kUnlock) >= level;
+        set_shown(Stars[i], playable);
+        set_label(Stars[i], star_row(best_stars(store, level)));
+    }
+    int next = next_course_to_play(store);
+    for (size_t i = 0; i < NextMark.size(); ++i) {
+        set_shown(NextMark[i], static_cast<int>(i) + 1 == next);
     }
 }
 
@@ -103,7 +120,12 @@ void GetButtonName::GetName() {
         store.write(keys::kLevelno, *n);
         show(Loading);
         load_scene(names::scenes::kGameplayLower);
+        return;
     }
+    // A locked level says why it does not start: the level before it is still to complete.
+    set_label(levellockText, "Complete level " + std::to_string(*n - 1) + " to play level " +
+                                 std::to_string(*n) + ".");
+    show(levellock);
 }
 
 void GetButtonName::LevelLockOk() {
@@ -123,6 +145,8 @@ void register_level_select(ComponentRegistry& registry) {
         .field("p6", &LevelSelection::p6)
         .field("nextButton", &LevelSelection::nextButton)
         .field("previousButton", &LevelSelection::previousButton)
+        .field("Stars", &LevelSelection::Stars)
+        .field("NextMark", &LevelSelection::NextMark)
         .operation("NextPanel", &LevelSelection::NextPanel)
         .operation("PreviousPanel", &LevelSelection::PreviousPanel)
         .operation("LevelLockOk", &LevelSelection::LevelLockOk)
@@ -132,6 +156,7 @@ void register_level_select(ComponentRegistry& registry) {
         .operation("exitNo", &LevelSelection::exitNo);
     registry.add<GetButtonName>("GetButtonName")
         .field("levellock", &GetButtonName::levellock)
+        .field("levellockText", &GetButtonName::levellockText)
         .field("Loading", &GetButtonName::Loading)
         .operation("GetName", &GetButtonName::GetName)
         .operation("LevelLockOk", &GetButtonName::LevelLockOk);

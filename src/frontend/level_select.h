@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
+#include "state/progress_store.h"
 
 namespace curbside {
 
@@ -21,6 +22,10 @@ class LevelSelection : public Component {
     ObjectRef p1, p2, p3, p4, p5, p6;
     ObjectRef nextButton;
     ObjectRef previousButton;
+    // Per level, in level order like `Unlock`: the label with the level's best stars, and the
+    // mark shown on the one course to play next.
+    std::vector<ObjectRef> Stars;
+    std::vector<ObjectRef> NextMark;
 
     void NextPanel();
     void PreviousPanel();
@@ -36,11 +41,13 @@ class LevelSelection : public Component {
 
   private:
     void show_page(bool previous_arrow_on_first_page);
+    void show_progress(const ProgressStore& store);
 };
 
 class GetButtonName : public Component {
   public:
     ObjectRef levellock;
+    ObjectRef levellockText;  // the notice's text label, which names the level to complete
     ObjectRef Loading;
 
     void GetName();

@@ -18,6 +18,7 @@ namespace curbside {
 
 using front_end::hide;
 using front_end::mute_own_music;
+using front_end::set_balance_text;
 using front_end::show;
 
 namespace {
@@ -44,6 +45,7 @@ void MainMenus::on_start() {
 }
 
 void MainMenus::on_update() {
+    set_balance_text(totalEarning, progress(*this).read(keys::kEarning));
     // With no dialog open the back key asks before the game closes; the open dialogs
     // (the question among them) take the key first.
     if (engine().subsystem<UiSystem>().back_pressed()) {
@@ -221,6 +223,7 @@ void register_main_menu(ComponentRegistry& registry) {
         .field("QuitDialog", &MainMenus::QuitDialog)
         .field("ControlDia", &MainMenus::ControlDia)
         .field("steeringChosen", &MainMenus::steeringChosen)
+        .field("totalEarning", &MainMenus::totalEarning)
         .field("mainmenue", &MainMenus::mainmenue)
         .field("settings", &MainMenus::settings)
         .field("read_button", &MainMenus::read_button)

@@ -23,6 +23,7 @@ class MainMenus : public Component {
     // wheel, 1 the buttons, 2 tilt): the chosen one is shown.
     std::vector<ObjectRef> steeringChosen;
     ObjectRef mainmenue;
+    ObjectRef totalEarning;  // a text label: the coin balance, kept up to date every frame
     ObjectRef settings, read_button, more_games, rateus, playbutton, morecoins, game_title;
     ObjectRef settingspos, read_buttonpos, more_gamespos, rateuspos, playbuttonpos, morecoinspos,
         game_titlepos;

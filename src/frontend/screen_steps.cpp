@@ -2,7 +2,21 @@
 
 #include <charconv>
 
+#include "engine/ui/ui.h"
+
 namespace curbside::front_end {
+
+void set_label(const ObjectRef& label, const std::string& text) {
+    if (Object* o = label.get()) {
+        if (auto* t = o->get<Text>()) {
+            t->text = text;
+        }
+    }
+}
+
+void set_balance_text(const ObjectRef& label, int32_t coins) {
+    set_label(label, std::to_string(coins) + " coins");
+}
 
 std::optional<int32_t> parse_decimal(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/audio/audio.h"
@@ -29,6 +30,11 @@ inline void mute_own_music(Component& owner, bool muted) {
         source->mute = muted;
     }
 }
+
+// Sets a text label to a coin amount, "350 coins": the one word for the game's currency.
+void set_balance_text(const ObjectRef& label, int32_t coins);
+// Sets the text of a label object; nothing when the object has no text.
+void set_label(const ObjectRef& label, const std::string& text);
 
 // A decimal integer with an optional sign, blanks around it allowed (" 350 "); nothing
 // for any other text or a value beyond 32 bits.

@@ -59,6 +59,8 @@ class DetectCarCollusion : public Component {
 
     bool is_blinking() const { return isBlink && !isCompletedLevel; }
     bool completed() const { return isCompletedLevel; }
+    // The object the deciding contact touched; null before it.
+    Object* touched() const { return rend.get(); }
 
   protected:
     void on_create() override;

@@ -3,7 +3,9 @@
 #include "devtools/screen_cap.h"
 #include "parking/autopilot.h"
 #include "parking/car_lamps.h"
+#include "parking/course_rewards.h"
 #include "parking/ghost_run.h"
+#include "parking/hit_feedback.h"
 #include "parking/hurdle_judge.h"
 #include "parking/level_hud_extras.h"
 #include "parking/level_manager.h"
@@ -24,6 +26,8 @@ void register_parking_components(ComponentRegistry& registry) {
     register_level_text(registry);
     register_detect_car_collusion(registry);
     register_ui_manage(registry);
+    register_course_rewards(registry);
+    register_hit_feedback(registry);
     register_parking_keys(registry);
     register_level_hud_extras(registry);
     register_car_lamps(registry);

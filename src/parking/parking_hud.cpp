@@ -6,6 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/ui/ui.h"
 #include "parking/car_controls.h"
+#include "parking/course_rewards.h"
 #include "parking/hurdle_judge.h"
 #include "parking/interstitial.h"
 #include "state/keys.h"
@@ -77,6 +78,9 @@ void UIManage::Complete() {
     log("level completed");
     set_shown(pauseButton, false);
     set_shown(comdialog, true);
+    if (auto* rewards = object().get<ParkingRewards>()) {
+        rewards->show_rewards();
+    }
     complete_buttons();
     show_interstitial(engine());
     engine().clock().set_time_scale(1);

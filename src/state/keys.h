@@ -27,10 +27,17 @@ constexpr std::string_view kLevelskin = "levelskin";
 constexpr std::string_view kScreen = "Screen";
 
 constexpr std::string_view kUnlockVehicleNoPrefix = "UnlockVehicleNo";
+constexpr std::string_view kStarsPrefix = "Stars";
 
 // "UnlockVehicleNo" followed by `n` in decimal, e.g. "UnlockVehicleNo3".
 inline std::string unlock_vehicle_key(int n) {
     return std::string(kUnlockVehicleNoPrefix) + std::to_string(n);
+}
+
+// "Stars" followed by the parking course `level` in decimal, e.g. "Stars12": the best stars
+// the player has earned on that course, 0 while it was never completed.
+inline std::string stars_key(int level) {
+    return std::string(kStarsPrefix) + std::to_string(level);
 }
 
 }  // namespace curbside::keys

@@ -140,4 +140,44 @@ bool unlock_after_completion(ProgressStore& store, int level) {
     return true;
 }
 
+int stars_for(double seconds, double par_seconds) {
+    if (par_seconds <= 0 || seconds <= par_seconds) {
+        return kMostStars;
+    }
+    return seconds <= par_seconds * 1.5 ? 2 : 1;
+}
+
+std::string star_row(int stars) {
+    std::string row;
+    for (int i = 0; i < kMostStars; ++i) {
+        row += i < stars ? "\u2605" : "\u2606";
+    }
+    return row;
+}
+
+int best_stars(const ProgressStore& store, int level) {
+    return held_key(store, keys::stars_key(level), 0, kMostStars);
+}
+
+int record_stars(ProgressStore& store, int level, int stars) {
+    int best = best_stars(store, level);
+    stars = std::clamp(stars, 0, kMostStars);
+    if (stars > best) {
+        store.write(keys::stars_key(level), stars);
+        best = stars;
+    }
+    return best;
+}
+
+int next_course_to_play(const ProgressStore& store) {
+    if (all_courses_done(store)) {
+        return 0;
+    }
+    return std::max(1, store.read(keys::kUnlock));
+}
+
+bool all_courses_done(const ProgressStore& store) {
+    return store.read(keys::kUnlock) > kLastParkingLevel;
+}
+
 }  // namespace curbside

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/physics/vehicle.h"
@@ -74,5 +75,24 @@ inline constexpr int32_t kParkingUnlockCoins = 100;
 // The unlock rule of both runs at a completion of `level`: "unlock" rises to level + 1 when
 // the level is at least "unlock", and never falls; true when it rose.
 bool unlock_after_completion(ProgressStore& store, int level);
+
+// Stars of a parking completion, 1 to 3, by the time against the course's par: 3 in par or
+// better, 2 within half as long again, 1 for any slower completion. A completion is always
+// without a touch, since a touch fails the course. A par of 0 or less (a course without one)
+// gives 3 stars for any time.
+inline constexpr int kMostStars = 3;
+int stars_for(double seconds, double par_seconds);
+// The stars as the screens draw them: filled ones first, "★★☆" for 2 of 3.
+std::string star_row(int stars);
+// The best stars the player has on parking course `level`, 0 to 3.
+int best_stars(const ProgressStore& store, int level);
+// Keeps `stars` for `level` when they beat the best so far, so a course's stars never fall;
+// returns the best after.
+int record_stars(ProgressStore& store, int level, int stars);
+// The course the level select marks as next to play: the furthest one "unlock" opens (course
+// 1 on a fresh store), and 0 once all thirty are completed.
+int next_course_to_play(const ProgressStore& store);
+// True once the last course has been completed.
+bool all_courses_done(const ProgressStore& store);
 
 }  // namespace curbside

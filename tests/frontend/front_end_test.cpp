@@ -106,7 +106,7 @@ TEST_F(FrontEndTest, AYesWhileADearerCarIsShownKeepsTheFlagAndTheNextSelectBuysA
     EXPECT_TRUE(shown("vehicleUnlock"));
     EXPECT_FALSE(shown("lockpic"));
     t.frames(1);
-    EXPECT_EQ(t.scene().find_named("totalEarning")->get<Text>()->text, "100 $");
+    EXPECT_EQ(t.scene().find_named("totalEarning")->get<Text>()->text, "100 coins");
 }
 
 TEST_F(FrontEndTest, AnUnreadablePriceEndsTheSelectAndKeepsTheConfirmationUp) {

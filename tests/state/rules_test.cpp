@@ -116,5 +116,46 @@ TEST(RulesTest, StoredLevelsAndCarsAreHeldToWhatTheGameHas) {
     }
 }
 
+TEST(RulesTest, StarsGoByTheTimeAgainstThePar) {
+    struct Case {
+        double seconds, par;
+        int stars;
+    };
+    const Case cases[] = {
+        {10, 30, 3},  {30, 30, 3}, {30.01, 30, 2}, {45, 30, 2}, {45.01, 30, 1},
+        {600, 30, 1}, {0, 30, 3},  {99, 0, 3},     {99, -5, 3}, {12.5, 10, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stars_for(c.seconds, c.par), c.stars) << c.seconds << " s against " << c.par;
+    }
+}
+
+TEST(RulesTest, ACoursesBestStarsNeverFall) {
+    std::unique_ptr<ProgressStore> store = ProgressStore::in_memory();
+    EXPECT_EQ(best_stars(*store, 4), 0);
+    EXPECT_EQ(record_stars(*store, 4, 2), 2);
+    EXPECT_EQ(record_stars(*store, 4, 1), 2);
+    EXPECT_EQ(record_stars(*store, 4, 3), 3);
+    EXPECT_EQ(record_stars(*store, 4, 2), 3);
+    EXPECT_EQ(store->read("Stars4"), 3);
+    EXPECT_EQ(best_stars(*store, 5), 0) << "each course keeps its own";
+    // A value changed by hand reads within 0..3, and a better run still replaces it.
+    store->write("Stars6", 9);
+    EXPECT_EQ(best_stars(*store, 6), 3);
+    store->write("Stars7", -2);
+    EXPECT_EQ(record_stars(*store, 7, 1), 1);
+    EXPECT_EQ(store->read("Stars7"), 1);
+}
+
+TEST(RulesTest, TheNextCourseIsTheFurthestUnlockedUntilAllAreDone) {
+    const std::pair<int32_t, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {30, 30}, {31, 0}, {99, 0}};
+    for (auto [unlock, next] : cases) {
+        std::unique_ptr<ProgressStore> store = ProgressStore::in_memory();
+        store->write(keys::kUnlock, unlock);
+        EXPECT_EQ(next_course_to_play(*store), next) << unlock;
+        EXPECT_EQ(all_courses_done(*store), next == 0) << unlock;
+    }
+}
+
 }  // namespace
 }  // namespace curbside::test

@@ -18,7 +18,8 @@ constexpr int kPadding = 5;
 constexpr unsigned char kOnEdge = 128;
 constexpr float kDistanceScale = 128.0f / kPadding;
 
-// The characters the game's texts use: ASCII, Latin-1 and a few typographic marks.
+// The characters the game's texts use: ASCII, Latin-1, a few typographic marks, the stars
+// of a course and the tick of an owned car.
 std::vector<uint32_t> baked_codepoints() {
     std::vector<uint32_t> out;
     for (uint32_t c = 32; c < 127; ++c) {
@@ -27,8 +28,8 @@ std::vector<uint32_t> baked_codepoints() {
     for (uint32_t c = 160; c < 256; ++c) {
         out.push_back(c);
     }
-    for (uint32_t c :
-         {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2026u, 0x20ACu, 0xFFFDu}) {
+    for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2026u, 0x20ACu,
+                       0x2605u, 0x2606u, 0x2713u, 0xFFFDu}) {
         out.push_back(c);
     }
     return out;
