@@ -13,9 +13,10 @@ import tempfile
 
 SCRIPTS = pathlib.Path(__file__).resolve().parent.parent / "scripts"
 
-# Sessions whose traffic runs apart on the browser build after many frames, though their
-# random draws are the same: the browser's maths library rounds some functions differently
-# from the desktop's, and a long traffic ride carries the difference into a different
+# Sessions that run apart on the browser build after many frames, though their random draws
+# are the same: the physics library turns angles into rotations with the C library's sinf
+# and cosf, whose last bits differ between the desktop's glibc and the browser's musl, and a
+# long ride (the player's car first differs near frame 3,600) carries that into another
 # passenger. Each is still run and reported; it does not fail the check.
 DIFFERS_ON_THE_WEB = {"passenger_level3"}
 
