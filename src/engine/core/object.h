@@ -117,6 +117,10 @@ class Object {
     [[noreturn]] static void unregistered_type(const char* what);
     void refresh_active_in_hierarchy(bool notify);
     void bump_revision();
+    // The world pose is kept until the object or a parent moves: reading it walks up the
+    // parents only after a move, instead of on every read.
+    void mark_world_dirty();
+    void refresh_world() const;
 
     SceneGraph& graph_;
     uint64_t creation_order_;
@@ -136,6 +140,12 @@ class Object {
     Quat local_rotation_;
     Vec3 local_scale_{1, 1, 1};
     uint64_t revision_ = 0;
+    // Dirty here means every child is dirty too, so a move stops at the first dirty one.
+    mutable bool world_dirty_ = true;
+    mutable Vec3 world_position_;
+    mutable Quat world_rotation_;
+    mutable Vec3 world_scale_{1, 1, 1};
+    mutable uint64_t world_revision_ = 0;
     struct Lookup {
         const std::type_info* type;
         void* found;  // a T* for the T of `type`, or null
