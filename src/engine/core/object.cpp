@@ -128,10 +128,7 @@ void Object::set_local_scale(Vec3 s) {
     bump_revision();
 }
 
-void Object::refresh_world() const {
-    if (!world_dirty_) {
-        return;
-    }
+void Object::recompute_world() const {
     if (!parent_) {
         world_position_ = local_position_;
         world_rotation_ = local_rotation_;
@@ -159,24 +156,9 @@ void Object::mark_world_dirty() {
     }
 }
 
-Vec3 Object::position() const {
-    refresh_world();
-    return world_position_;
-}
-
 Vec3 Object::transform_point(Vec3 local) const {
     refresh_world();
     return world_position_ + world_rotation_.rotate(local.scaled(world_scale_));
-}
-
-Quat Object::rotation() const {
-    refresh_world();
-    return world_rotation_;
-}
-
-Vec3 Object::lossy_scale() const {
-    refresh_world();
-    return world_scale_;
 }
 
 void Object::set_position(Vec3 world) {
@@ -194,11 +176,6 @@ void Object::set_rotation(Quat world) {
         return;
     }
     set_local_rotation(parent_->rotation().conjugate() * world);
-}
-
-uint64_t Object::transform_revision() const {
-    refresh_world();
-    return world_revision_;
 }
 
 void Object::bump_revision() {
