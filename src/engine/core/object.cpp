@@ -99,6 +99,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
         std::erase(parent_->children_, this);
     }
     parent_ = parent;
+    mark_world_dirty();
     if (parent_) {
         parent_->children_.push_back(this);
     }
@@ -127,23 +128,37 @@ void Object::set_local_scale(Vec3 s) {
     bump_revision();
 }
 
-Vec3 Object::position() const {
+void Object::recompute_world() const {
     if (!parent_) {
-        return local_position_;
+        world_position_ = local_position_;
+        world_rotation_ = local_rotation_;
+        world_scale_ = local_scale_;
+        world_revision_ = revision_;
+    } else {
+        parent_->refresh_world();
+        world_position_ =
+            parent_->world_position_ +
+            parent_->world_rotation_.rotate(local_position_.scaled(parent_->world_scale_));
+        world_rotation_ = (parent_->world_rotation_ * local_rotation_).normalized();
+        world_scale_ = parent_->world_scale_.scaled(local_scale_);
+        world_revision_ = std::max(revision_, parent_->world_revision_);
     }
-    return parent_->transform_point(local_position_);
+    world_dirty_ = false;
+}
+
+void Object::mark_world_dirty() {
+    if (world_dirty_) {
+        return;
+    }
+    world_dirty_ = true;
+    for (Object* c : children_) {
+        c->mark_world_dirty();
+    }
 }
 
 Vec3 Object::transform_point(Vec3 local) const {
-    return position() + rotation().rotate(local.scaled(lossy_scale()));
-}
-
-Quat Object::rotation() const {
-    return parent_ ? (parent_->rotation() * local_rotation_).normalized() : local_rotation_;
-}
-
-Vec3 Object::lossy_scale() const {
-    return parent_ ? parent_->lossy_scale().scaled(local_scale_) : local_scale_;
+    refresh_world();
+    return world_position_ + world_rotation_.rotate(local.scaled(world_scale_));
 }
 
 void Object::set_position(Vec3 world) {
@@ -163,16 +178,9 @@ void Object::set_rotation(Quat world) {
     set_local_rotation(parent_->rotation().conjugate() * world);
 }
 
-uint64_t Object::transform_revision() const {
-    uint64_t r = revision_;
-    for (const Object* p = parent_; p; p = p->parent_) {
-        r = std::max(r, p->revision_);
-    }
-    return r;
-}
-
 void Object::bump_revision() {
     revision_ = ++graph_.revision_counter_;
+    mark_world_dirty();
     if (watched_) {
         ++graph_.watched_move_revision_;
     }

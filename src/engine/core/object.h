@@ -53,10 +53,19 @@ class Object {
     void set_local_rotation(Quat q);
     void set_local_scale(Vec3 s);
 
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const {
+        refresh_world();
+        return world_position_;
+    }
+    Quat rotation() const {
+        refresh_world();
+        return world_rotation_;
+    }
     // The product of the scales of the object and its parents (no shear is modelled).
-    Vec3 lossy_scale() const;
+    Vec3 lossy_scale() const {
+        refresh_world();
+        return world_scale_;
+    }
     void set_position(Vec3 world);
     void set_rotation(Quat world);
     void translate(Vec3 world_delta) { set_position(position() + world_delta); }
@@ -64,7 +73,10 @@ class Object {
     Vec3 forward() const { return rotation().rotate(Vec3::forward()); }
 
     // Changes whenever the object's transform or one of its parents' changes.
-    uint64_t transform_revision() const;
+    uint64_t transform_revision() const {
+        refresh_world();
+        return world_revision_;
+    }
 
     // The first component that is a T. Each answer is remembered until a component is
     // added: the engine asks the same objects for the same types every frame, and a failed
@@ -117,6 +129,15 @@ class Object {
     [[noreturn]] static void unregistered_type(const char* what);
     void refresh_active_in_hierarchy(bool notify);
     void bump_revision();
+    // The world pose is kept until the object or a parent moves: reading it walks up the
+    // parents only after a move, instead of on every read.
+    void mark_world_dirty();
+    void refresh_world() const {
+        if (world_dirty_) {
+            recompute_world();
+        }
+    }
+    void recompute_world() const;
 
     SceneGraph& graph_;
     uint64_t creation_order_;
@@ -136,6 +157,12 @@ class Object {
     Quat local_rotation_;
     Vec3 local_scale_{1, 1, 1};
     uint64_t revision_ = 0;
+    // Dirty here means every child is dirty too, so a move stops at the first dirty one.
+    mutable bool world_dirty_ = true;
+    mutable Vec3 world_position_;
+    mutable Quat world_rotation_;
+    mutable Vec3 world_scale_{1, 1, 1};
+    mutable uint64_t world_revision_ = 0;
     struct Lookup {
         const std::type_info* type;
         void* found;  // a T* for the T of `type`, or null

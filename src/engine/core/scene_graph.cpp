@@ -309,6 +309,7 @@ void SceneGraph::destroy_now(Object& root) {
     if (root.parent_) {
         std::erase(root.parent_->children_, &root);
         root.parent_ = nullptr;
+        root.mark_world_dirty();
     }
     if (!pending_start_.empty()) {
         std::erase_if(pending_start_, [](Component* c) { return c->destroyed_; });
