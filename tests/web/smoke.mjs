@@ -180,8 +180,10 @@ try {
   await shot("level_select_after_reload");
   const unlocked = await difference("level_select", "level_select_after_reload", [0.32, 0.4, 0.1, 0.22]);
   check(unlocked > 8, `after a reload level 2 is open (its tile changed by ${unlocked.toFixed(1)})`);
-  const kept = await difference("level_select", "level_select_after_reload", [0.19, 0.4, 0.1, 0.22]);
-  check(kept < 4, `and level 1 looks as before (${kept.toFixed(1)})`);
+  // Level 1 stays open and now shows the stars its completion earned: a small change.
+  const starred = await difference("level_select", "level_select_after_reload", [0.19, 0.4, 0.1, 0.22]);
+  check(starred > 1 && starred < unlocked,
+        `and level 1 shows the stars it earned (its tile changed by ${starred.toFixed(1)})`);
   const timing = await page.evaluate(() => new Promise((done) => {
     const start = performance.now(), n0 = Module.curbsideFrames;
     setTimeout(() => done((performance.now() - start) / (Module.curbsideFrames - n0)), 2000);
