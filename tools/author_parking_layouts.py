@@ -444,6 +444,13 @@ def surroundings(L):
     # Windows before the walls they stand on, walls before what stands behind them.
     rank = {"Windows": 1, "Building": 2, "Roof": 2, "Skyline": 3}
     out.sort(key=lambda o: next((v for (k, v) in rank.items() if o["name"].startswith(k)), 0))
+    # Off the course nothing casts or takes the sun's shadow: the software renderer then
+    # spares the shadow map's lookups on the land and the buildings that fill the picture.
+    for o in out + [land]:
+        fields = o["components"][0]["fields"]
+        if not fields.get("decal") and not o["name"].startswith("EdgeKerb"):
+            fields["castShadows"] = False
+            fields["receiveShadows"] = False
     return out + [land]
 
 

@@ -400,6 +400,7 @@ void register_render_components(ComponentRegistry& registry) {
         .field("material", &MeshRenderer::material)
         .field("color", &MeshRenderer::initial_color)
         .field("castShadows", &MeshRenderer::castShadows)
+        .field("receiveShadows", &MeshRenderer::receiveShadows)
         .field("decal", &MeshRenderer::decal)
         .field("emissive", &MeshRenderer::emissive);
     registry.add<Sky>("Sky")

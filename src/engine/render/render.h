@@ -49,6 +49,9 @@ class MeshRenderer : public Component {
     // assets/materials.json does not define.
     Color initial_color = Color::white();
     bool castShadows = true;
+    // Takes the sun's shadows: scenery far off the course does not, and skipping the shadow
+    // map's lookups for it keeps the software renderer's frame short.
+    bool receiveShadows = true;
     // Paint on a surface (parking lines, road markings): drawn over it without fighting it
     // for depth, and casting no shadow.
     bool decal = false;

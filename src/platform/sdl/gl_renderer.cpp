@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -65,6 +67,9 @@ out vec4 frag_color;
 
 vec3 lamps(vec3 n) {
     vec3 sum = vec3(0.0);
+#ifdef NO_LAMPS
+    return sum;
+#endif
     for (int i = 0; i < 4; ++i) {
         if (i >= u_lamp_count) {
             break;
@@ -80,6 +85,9 @@ vec3 lamps(vec3 n) {
 }
 
 float lit_share() {
+#ifdef PLAIN
+    return 1.0;
+#endif
     vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
     if (u_shadows < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
         return 1.0;
@@ -441,7 +449,8 @@ GlRenderer::~GlRenderer() {
     glDeleteFramebuffers(1, &shadow_fbo_);
     unsigned textures[] = {shadow_tex_, font_tex_};
     glDeleteTextures(2, textures);
-    for (auto* p : {lit_.get(), depth_.get(), sky_.get(), ui_.get(), text_.get()}) {
+    for (auto* p :
+         {lit_.get(), plain_.get(), far_.get(), depth_.get(), sky_.get(), ui_.get(), text_.get()}) {
         if (p) {
             glDeleteProgram(p->id);
         }
@@ -456,7 +465,15 @@ std::optional<std::string> GlRenderer::init() {
         const char* fs;
         const char* name;
     };
+    // The plain variant of the lit shader takes no shadows, for the scenery round a course;
+    // the far one neither the lamps, for scenery out of their reach.
+    const char* lit_body = kLitFragment + std::string_view(kLitFragment).find('\n') + 1;
+    static const std::string plain = std::string("#version 300 es\n#define PLAIN 1\n") + lit_body;
+    static const std::string far =
+        std::string("#version 300 es\n#define PLAIN 1\n#define NO_LAMPS 1\n") + lit_body;
     for (const Source& s : {Source{&lit_, kLitVertex, kLitFragment, "lit"},
+                            Source{&plain_, kLitVertex, plain.c_str(), "plain lit"},
+                            Source{&far_, kLitVertex, far.c_str(), "far lit"},
                             Source{&depth_, kDepthVertex, kDepthFragment, "depth"},
                             Source{&sky_, kSkyVertex, kSkyFragment, "sky"},
                             Source{&ui_, kUiVertex, kUiFragment, "ui"},
@@ -668,29 +685,45 @@ void GlRenderer::draw_scene(int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
+    auto set_up = [&](Program& p) {
+        p.use();
+        p.set("u_view_projection", view_projection);
+        p.set("u_light_view_projection", light_vp);
+        p.set("u_light_direction", light_dir);
+        p.set_rgb("u_light_color", light_color);
+        Color top{ambient.r * 0.8f + sky.top.r * 0.25f, ambient.g * 0.8f + sky.top.g * 0.25f,
+                  ambient.b * 0.8f + sky.top.b * 0.25f, 1};
+        p.set_rgb("u_ambient_top", top);
+        p.set_rgb("u_ambient_bottom", scaled(ambient, 0.65f));
+        p.set("u_shadows", shadows ? 1.0f : 0.0f);
+        p.set("u_eye", eye);
+        p.set_rgb("u_fog_color", sky.horizon);
+        p.set("u_fog_range", far_clip * 0.25f, far_clip * 0.9f);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+        p.set_int("u_shadow_map", 0);
+        set_lamps(p, light_color);
+    };
+    set_up(*far_);
+    set_up(*plain_);
+    set_up(*lit_);
+    // Lamps reach a few tens of metres: scenery wholly beyond them is drawn without them.
+    std::vector<std::pair<Vec3, float>> reach_of_lamps;
+    for (const Light* l : world_.lamps(4)) {
+        reach_of_lamps.emplace_back(l->object().position(), l->range);
+    }
+    auto out_of_lamps = [&](const Object& o) {
+        float radius = o.lossy_scale().length() * 0.5f;
+        return std::all_of(reach_of_lamps.begin(), reach_of_lamps.end(), [&](const auto& lamp) {
+            return distance(lamp.first, o.position()) > lamp.second + radius;
+        });
+    };
     Program& p = *lit_;
-    p.use();
-    p.set("u_view_projection", view_projection);
-    p.set("u_light_view_projection", light_vp);
-    p.set("u_light_direction", light_dir);
-    p.set_rgb("u_light_color", light_color);
-    Color top{ambient.r * 0.8f + sky.top.r * 0.25f, ambient.g * 0.8f + sky.top.g * 0.25f,
-              ambient.b * 0.8f + sky.top.b * 0.25f, 1};
-    p.set_rgb("u_ambient_top", top);
-    p.set_rgb("u_ambient_bottom", scaled(ambient, 0.65f));
-    p.set("u_shadows", shadows ? 1.0f : 0.0f);
-    p.set("u_eye", eye);
-    p.set_rgb("u_fog_color", sky.horizon);
-    p.set("u_fog_range", far_clip * 0.25f, far_clip * 0.9f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    p.set_int("u_shadow_map", 0);
-    set_lamps(p, light_color);
 
     // Opaque surfaces, then paint on them, then see-through ones, each in one instanced draw
     // per mesh kind (see-through ones one by one, far to near).
     auto planes = frustum_planes(view_projection);
-    std::array<std::vector<Instance>, kMeshKinds> opaque, decals;
+    std::array<std::vector<Instance>, kMeshKinds> opaque, plain, far, decals;
     std::vector<const MeshRenderer*> clear;
     for (const MeshRenderer* r : world_.renderers()) {
         if (!r->active_and_enabled() || !may_be_seen(planes, r->object())) {
@@ -700,6 +733,9 @@ void GlRenderer::draw_scene(int width, int height) {
             decals[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
         } else if (r->color().a < 0.999f) {
             clear.push_back(r);
+        } else if (!r->receiveShadows) {
+            auto& group = out_of_lamps(r->object()) ? far : plain;
+            group[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
         } else {
             opaque[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
         }
@@ -707,6 +743,22 @@ void GlRenderer::draw_scene(int width, int height) {
     for (size_t k = 0; k < kMeshKinds; ++k) {
         draw_instances(static_cast<MeshKind>(k), opaque[k]);
     }
+    // The scenery after the course, so that the depth test spares what the course hides; its
+    // closed, unmirrored shapes show no back faces, which would be shaded and then covered.
+    glCullFace(GL_BACK);
+    for (auto [program, groups] : {std::pair{plain_.get(), &plain}, std::pair{far_.get(), &far}}) {
+        program->use();
+        for (size_t k = 0; k < kMeshKinds; ++k) {
+            auto kind = static_cast<MeshKind>(k);
+            if (kind == MeshKind::Plane) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+            }
+            draw_instances(kind, (*groups)[k]);
+        }
+    }
+    glDisable(GL_CULL_FACE);
     // The sky after the opaque surfaces, only where none is: the ground and the buildings
     // cover most of the picture, and each pixel is shaded once.
     glDepthMask(GL_FALSE);

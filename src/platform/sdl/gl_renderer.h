@@ -62,7 +62,7 @@ class GlRenderer {
 
     Engine& engine_;
     RenderWorld& world_;
-    std::unique_ptr<Program> lit_, depth_, sky_, ui_, text_;
+    std::unique_ptr<Program> lit_, plain_, far_, depth_, sky_, ui_, text_;
     std::array<MeshBuffer, kMeshKinds> meshes_{};
     unsigned sky_vao_ = 0, quad_vao_ = 0, quad_vbo_ = 0, text_vao_ = 0, text_vbo_ = 0;
     unsigned shadow_fbo_ = 0, shadow_tex_ = 0, font_tex_ = 0;
