@@ -12,33 +12,14 @@
 #include "engine/render/render.h"
 #include "game_registry.h"
 #include "parking/car_lamps.h"
+#include "parking/shipped_course.h"
 #include "platform/headless/headless_app.h"
 #include "state/progress_store.h"
 
 namespace curbside::test {
 namespace {
 
-struct Course {
-    Course(int level, int car) : store(ProgressStore::in_memory()) {
-        store->write("Levelno", level);
-        store->write("unlock", level);
-        store->write("vehicle", car);
-        engine = std::make_unique<Engine>(EngineConfig{CURBSIDE_ASSETS_DIR, 1});
-        set_up_game(*engine);
-        engine->provide<ProgressStore>(store.get());
-        error = engine->load_scene_now("gameplay").value_or("");
-        app = std::make_unique<HeadlessApp>(*engine);
-        app->run_frame();
-    }
-    Object* named(std::string_view name) { return engine->scene().find_named(name); }
-    Object* car() { return engine->scene().find_with_tag("Player"); }
-    Object* bay() { return engine->scene().find_with_tag("LevelComplete")->parent(); }
-
-    std::unique_ptr<ProgressStore> store;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<HeadlessApp> app;
-    std::string error;
-};
+using Course = ShippedCourse;
 
 float flat(Vec3 a, Vec3 b) {
     return distance(Vec3{a.x, 0, a.z}, Vec3{b.x, 0, b.z});

@@ -22,6 +22,7 @@
 #include "game_registry.h"
 #include "parking/autopilot.h"
 #include "parking/hurdle_judge.h"
+#include "parking/shipped_course.h"
 #include "platform/headless/headless_app.h"
 #include "props/lift.h"
 #include "state/progress_store.h"
@@ -29,26 +30,7 @@
 namespace curbside::test {
 namespace {
 
-// The parking scene of one course, with the game's components and its own store.
-struct Course {
-    explicit Course(int level) : store(ProgressStore::in_memory()) {
-        store->write("Levelno", level);
-        store->write("unlock", level);
-        engine = std::make_unique<Engine>(EngineConfig{CURBSIDE_ASSETS_DIR, 1});
-        set_up_game(*engine);
-        engine->provide<ProgressStore>(store.get());
-        error = engine->load_scene_now("gameplay").value_or("");
-        app = std::make_unique<HeadlessApp>(*engine);
-        app->run_frame();
-    }
-    Object* named(std::string_view name) { return engine->scene().find_named(name); }
-    Object* car() { return engine->scene().find_with_tag("Player"); }
-
-    std::unique_ptr<ProgressStore> store;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<HeadlessApp> app;
-    std::string error;
-};
+using Course = ShippedCourse;
 
 struct Box {
     Vec3 lo, hi;

@@ -257,18 +257,35 @@ TEST_F(StoreFaultsTest, WhatAKilledFirstCreationLeftIsCleanedUp) {
     }
 }
 
+// A tmpfs of the given size mounted at a new folder for one test, and taken away after it;
+// `error` says why not where mounting is not allowed.
+struct TmpfsMount {
+    TmpfsMount(fs::path where, const char* options) : at(std::move(where)) {
+        fs::create_directories(at);
+        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options) != 0) {
+            error = std::strerror(errno);
+        }
+    }
+    ~TmpfsMount() {
+        if (error.empty()) {
+            ::umount2(at.c_str(), MNT_DETACH);
+        }
+    }
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+    fs::path at;
+    std::string error;
+};
+
 // A real file system of 64 KiB, where mounting is allowed (root); elsewhere it is skipped and
 // the fault layer above stands in for it.
 TEST_F(StoreFaultsTest, ATinyDiskFillsUpWithoutLosingWhatWasSaved) {
-    fs::path mount_point = folder_ / "tiny";
-    fs::create_directories(mount_point);
-    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    TmpfsMount mount(folder_ / "tiny", "size=64k");
+    if (!mount.error.empty()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mount.error;
     }
-    struct Unmount {
-        fs::path at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{mount_point};
+    const fs::path& mount_point = mount.at;
     fs::path file = mount_point / "progress.db";
 
     int32_t last_saved = -1;
@@ -315,15 +332,11 @@ TEST_F(StoreFaultsTest, ATinyDiskFillsUpWithoutLosingWhatWasSaved) {
 
 // A file system mounted read-only binds root too, where folder permissions do not.
 TEST_F(StoreFaultsTest, AReadOnlyFileSystemStillShowsSavedProgress) {
-    fs::path mount_point = folder_ / "ro";
-    fs::create_directories(mount_point);
-    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=256k") != 0) {
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    TmpfsMount mount(folder_ / "ro", "size=256k");
+    if (!mount.error.empty()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << mount.error;
     }
-    struct Unmount {
-        fs::path at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{mount_point};
+    const fs::path& mount_point = mount.at;
     fs::path file = mount_point / "progress.db";
     {
         ProgressStore::Opening opening = ProgressStore::open(file);
