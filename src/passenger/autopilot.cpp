@@ -165,7 +165,7 @@ bool PassengerAutopilot::exit_has_room(const Object& exit) const {
     if (auto* lane = exit.get<LaneNode>(); lane && !lane->next.empty() && lane->next[0]) {
         dir = flat(lane->next[0]->position() - exit.position()).normalized();
     }
-    for (Object* car : find_all_with_tag(names::tags::kTrafficCar)) {
+    for (Object* car : engine().subsystem<TrafficBoard>().cars()) {
         Vec3 rel = flat(car->position() - exit.position());
         float along = rel.dot(dir);
         if (along > -3 && along < 9 && (rel - dir * along).length() < 3) {
@@ -201,7 +201,7 @@ float PassengerAutopilot::traffic_gap(float direction) const {
     Vec3 here = object().position();
     Vec3 ahead = flat(object().forward()).normalized() * direction;
     float gap = std::numeric_limits<float>::infinity();
-    for (Object* car : find_all_with_tag(names::tags::kTrafficCar)) {
+    for (Object* car : engine().subsystem<TrafficBoard>().cars()) {
         Vec3 rel = flat(car->position() - here);
         float along = rel.dot(ahead);
         // Wide enough for a long car turning across the lane, short of the oncoming lane.

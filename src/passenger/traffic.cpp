@@ -69,17 +69,56 @@ Footprint Footprint::at(Vec3 centre, Vec3 direction, Vec3 size) {
     return {flat(centre), along * (size.z / 2), side * (size.x / 2)};
 }
 
-bool overlap(const Footprint& a, const Footprint& b) {
-    Vec3 d = b.centre - a.centre;
-    for (Vec3 axis : {a.along, a.side, b.along, b.side}) {
-        Vec3 n = axis.normalized();
-        float ra = std::fabs(a.along.dot(n)) + std::fabs(a.side.dot(n));
-        float rb = std::fabs(b.along.dot(n)) + std::fabs(b.side.dot(n));
+namespace {
+
+// An outline with the unit directions of its sides, worked out once for testing it against
+// many others.
+struct Outline {
+    explicit Outline(const Footprint& footprint)
+        : f(footprint), along(footprint.along.normalized()), side(footprint.side.normalized()) {}
+    Footprint f;
+    Vec3 along, side;
+};
+
+bool outlines_overlap(const Outline& a, const Outline& b) {
+    Vec3 d = b.f.centre - a.f.centre;
+    for (Vec3 n : {a.along, a.side, b.along, b.side}) {
+        float ra = std::fabs(a.f.along.dot(n)) + std::fabs(a.f.side.dot(n));
+        float rb = std::fabs(b.f.along.dot(n)) + std::fabs(b.f.side.dot(n));
         if (std::fabs(d.dot(n)) > ra + rb) {
             return false;
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool overlap(const Footprint& a, const Footprint& b) {
+    return outlines_overlap(Outline(a), Outline(b));
+}
+
+void TrafficBoard::rebuild() {
+    SceneGraph& scene = engine_.scene();
+    structure_ = scene.structure_revision();
+    cars_.clear();
+    scene.for_each_with_tag(names::tags::kTrafficCar, [&](Object& car) { cars_.push_back(&car); });
+    player_ = scene.find_with_tag(names::tags::kPlayer);
+}
+
+void TrafficBoard::refresh_spots() {
+    refresh();
+    unsigned long long frame = engine_.clock().frame_count();
+    if (spots_frame_ == frame && spots_structure_ == structure_) {
+        return;
+    }
+    spots_frame_ = frame;
+    spots_structure_ = structure_;
+    spots_.clear();
+    for (Object* car : cars_) {
+        Vec3 p = car->position();
+        spots_.push_back({p.x, p.z, car});
+    }
 }
 
 void Junction::drop_gone() {
@@ -230,7 +269,7 @@ bool TrafficDriver::room_beyond(const Object& from, const Object& exit,
         float along = rel.dot(dir);
         return along > -3 && along < safeDistance + 1 && (rel - dir * along).length() < laneWidth;
     };
-    for (Object* car : engine().scene().find_all_with_tag(names::tags::kTrafficCar)) {
+    for (Object* car : board().cars()) {
         if (blocks(*car)) {
             return false;
         }
@@ -257,6 +296,10 @@ bool TrafficDriver::may_pass(const Object* player) {
     return true;
 }
 
+TrafficBoard& TrafficDriver::board() const {
+    return engine().subsystem<TrafficBoard>();
+}
+
 Vec3 TrafficDriver::heading() const {
     float radians = deg_to_rad(yaw_);
     return {std::sin(radians), 0, std::cos(radians)};
@@ -266,13 +309,9 @@ float TrafficDriver::gap_ahead(const Object* player) const {
     Vec3 here = object().position();
     // Along its way rather than its nose: coming out of a turn, the nose still points across
     // the lane it is turning into, at the kerb rather than at the queue in that lane.
-    Vec3 ahead = heading();
-    if (Object* target = node.get()) {
-        Vec3 way = flat(target->position() - here);
-        if (way.length() > 2) {
-            ahead = way.normalized();
-        }
-    }
+    Object* target = node.get();
+    Vec3 way = target ? flat(target->position() - here) : Vec3{};
+    Vec3 ahead = target && way.length() > 2 ? way.normalized() : heading();
     float gap = std::numeric_limits<float>::infinity();
     auto consider = [&](const Object& other, bool follow_only) {
         if (&other == &object()) {
@@ -293,10 +332,8 @@ float TrafficDriver::gap_ahead(const Object* player) const {
         }
         gap = along;
     };
-    SceneGraph& scene = engine().scene();
     // Only the cars near enough to be within lookAhead can count.
-    scene.for_each_with_tag_near(names::tags::kTrafficCar, here, lookAhead,
-                                 [&](const Object& car) { consider(car, true); });
+    board().for_each_car_near(here, lookAhead, [&](const Object& car) { consider(car, true); });
     if (player) {
         consider(*player, false);
     }
@@ -314,23 +351,24 @@ bool TrafficDriver::player_in_the_way(const Object* player) const {
     // Its own outline moved on along its way, over as far as it needs to stop and a little
     // more, against the player's car grown by a margin: a car standing beside its way is
     // passed, one across it is waited for.
-    Footprint theirs = footprint_of(*player, playerMargin);
+    Outline theirs(footprint_of(*player, playerMargin));
     Vec3 size = footprint_size(object());
     float reach = 2 + speed_ * speed_ / (2 * braking);
-    std::vector<Vec3> way{here};
-    for (const ObjectRef& n : {node, after_}) {
-        if (Object* p = n.get()) {
-            way.push_back(flat(p->position()));
+    Vec3 way[3] = {here};
+    size_t points = 1;
+    for (const ObjectRef* n : {&node, &after_}) {
+        if (Object* p = n->get()) {
+            way[points++] = flat(p->position());
         }
     }
     Vec3 dir = heading();
     float travelled = 0;
     Vec3 at = here;
-    for (size_t k = 1; k <= way.size(); ++k) {
-        if (overlap(Footprint::at(at, dir, size), theirs)) {
+    for (size_t k = 1; k <= points; ++k) {
+        if (outlines_overlap(Outline(Footprint::at(at, dir, size)), theirs)) {
             return true;
         }
-        if (k == way.size()) {
+        if (k == points) {
             break;
         }
         Vec3 leg = way[k] - at;
@@ -339,11 +377,14 @@ bool TrafficDriver::player_in_the_way(const Object* player) const {
             continue;
         }
         dir = leg / len;
+        // Along one leg only its centre moves.
+        Outline moving(Footprint::at(at, dir, size));
         for (float s = 0.5f; s <= len; s += 0.5f) {
             if (travelled + s > reach) {
                 return false;
             }
-            if (overlap(Footprint::at(at + dir * s, dir, size), theirs)) {
+            moving.f.centre = flat(at + dir * s);
+            if (outlines_overlap(moving, theirs)) {
                 return true;
             }
         }
@@ -366,7 +407,7 @@ void TrafficDriver::on_update() {
     if (!target || dt <= 0) {
         return;
     }
-    const Object* player = engine().scene().find_with_tag(names::tags::kPlayer);
+    const Object* player = board().player();
     Vec3 here = object().position();
     if (distance(flat(here), flat(target->position())) < 0.3f) {
         if (!may_pass(player)) {
@@ -457,12 +498,13 @@ size_t TrafficSpawner::car_count() const {
 }
 
 bool TrafficSpawner::node_is_clear(const Object& node) const {
-    for (Object* car : engine().scene().find_all_with_tag(names::tags::kTrafficCar)) {
+    TrafficBoard& board = engine().subsystem<TrafficBoard>();
+    for (Object* car : board.cars()) {
         if (distance(car->position(), node.position()) < 12) {
             return false;
         }
     }
-    if (Object* player = engine().scene().find_with_tag(names::tags::kPlayer)) {
+    if (Object* player = board.player()) {
         if (distance(player->position(), node.position()) < minSpawnDistance) {
             return false;
         }

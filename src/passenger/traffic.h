@@ -4,15 +4,72 @@
 // them driving around the player.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/engine.h"
 #include "engine/core/math.h"
 #include "engine/core/object_ref.h"
 
 namespace curbside {
 
 class ComponentRegistry;
+
+// What every traffic car asks about the others many times a frame, looked up once: the
+// active traffic cars (in creation order) and the player's car, kept until the scene's
+// structure changes, and where each car stood when the frame's first near query came.
+class TrafficBoard : public EngineSystem {
+  public:
+    explicit TrafficBoard(Engine& engine) : engine_(engine) {}
+
+    const std::vector<Object*>& cars() {
+        refresh();
+        return cars_;
+    }
+    // The first active object tagged as the player's car, or null.
+    Object* player() {
+        refresh();
+        return player_;
+    }
+    // Calls fn(Object&) for the traffic cars within `radius` of `centre` on the ground, and
+    // maybe some a little further off (fn checks the distance itself): the cars are sorted
+    // out by where they stood at the frame's first query, a few metres wider than asked,
+    // for those that moved since.
+    template <class Fn>
+    void for_each_car_near(Vec3 centre, float radius, Fn&& fn) {
+        refresh_spots();
+        float reach = radius + kSlack;
+        for (const Spot& s : spots_) {
+            if (std::abs(s.x - centre.x) <= reach && std::abs(s.z - centre.z) <= reach) {
+                fn(*s.car);
+            }
+        }
+    }
+
+  private:
+    static constexpr float kSlack = 4;
+    struct Spot {
+        float x, z;
+        Object* car;
+    };
+    void refresh() {
+        if (structure_ != engine_.scene().structure_revision()) {
+            rebuild();
+        }
+    }
+    void rebuild();
+    void refresh_spots();
+
+    Engine& engine_;
+    uint64_t structure_ = ~uint64_t{0};
+    std::vector<Object*> cars_;
+    Object* player_ = nullptr;
+    unsigned long long spots_frame_ = ~0ull;
+    uint64_t spots_structure_ = ~uint64_t{0};
+    std::vector<Spot> spots_;
+};
 
 // A car's outline on the ground: a rectangle around its centre, given by the half-length
 // and half-width vectors.
@@ -98,6 +155,7 @@ class TrafficDriver : public Component {
 
   private:
     Vec3 heading() const;
+    TrafficBoard& board() const;
     // Both take the player's car, or null: it is looked up once a frame.
     float gap_ahead(const Object* player) const;
     bool player_in_the_way(const Object* player) const;
