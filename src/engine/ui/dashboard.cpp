@@ -1,7 +1,8 @@
 #include "engine/ui/dashboard.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string_view>
 
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -31,9 +32,17 @@ void Dashboard::on_update() {
     if (Object* o = label.get()) {
         if (auto* text = o->get<Text>()) {
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%d km/h",
-                          static_cast<int>(std::lround(std::fabs(speed_kmh()))));
-            text->text = buf;
+            auto end =
+                std::to_chars(buf, buf + 16, static_cast<int>(std::lround(std::fabs(speed_kmh()))))
+                    .ptr;
+            std::string_view shown(buf, static_cast<size_t>(end - buf));
+            constexpr std::string_view kUnit = " km/h";
+            // The label is written only when its text changes.
+            if (text->text.size() != shown.size() + kUnit.size() ||
+                text->text.compare(0, shown.size(), shown) != 0 ||
+                text->text.compare(shown.size(), kUnit.size(), kUnit) != 0) {
+                text->text.assign(shown).append(kUnit);
+            }
         }
     }
 }

@@ -39,12 +39,8 @@ float dead_zone(float v) {
 }  // namespace
 
 DrivenVehicle* driven_vehicle_of(const Object& object) {
-    for (const auto& c : object.components()) {
-        if (auto* v = dynamic_cast<DrivenVehicle*>(c.get())) {
-            return v;
-        }
-    }
-    return nullptr;
+    // The object remembers the answer, so a frame's ask costs no dynamic_cast.
+    return object.get<DrivenVehicle>();
 }
 
 void DrivingControls::show_steering_set(const DrivenVehicle& car) {
@@ -102,7 +98,14 @@ DrivingInput DrivingControls::compose(const DrivenVehicle& car) const {
 }
 
 void DrivingControls::on_update() {
-    Object* car_object = find_with_tag(target);
+    // The car is looked up again only when the scene's objects change.
+    SceneGraph& scene = engine().scene();
+    if (found_revision_ != scene.structure_revision() || found_tag_ != target) {
+        found_ = ObjectRef(scene.find_with_tag(target));
+        found_revision_ = scene.structure_revision();
+        found_tag_ = target;
+    }
+    Object* car_object = found_.get();
     DrivenVehicle* car = car_object ? driven_vehicle_of(*car_object) : nullptr;
     if (!car) {
         return;

@@ -8,6 +8,7 @@
 // something else gave the car (a scripted session's drive) holds until the player acts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/component.h"
@@ -51,6 +52,10 @@ class DrivingControls : public Component {
     // What the car was last handed, and which car: a new car hears the input at once.
     DrivingInput sent_;
     ObjectRef sent_to_;
+    // The car found by its tag, as of a structure revision of the scene.
+    ObjectRef found_;
+    std::string found_tag_;
+    uint64_t found_revision_ = ~uint64_t{0};
 };
 
 // The DrivenVehicle among an object's components, or null.
