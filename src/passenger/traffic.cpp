@@ -19,8 +19,10 @@ float flat_yaw(Vec3 direction) {
 
 // The signed difference b - a, folded into -180 .. 180.
 float yaw_difference(float a, float b) {
-    float d = std::fmod(b - a + 540.0f, 360.0f) - 180.0f;
-    return d;
+    float x = b - a + 540.0f;
+    // Below 720 the fold is one exact subtraction at most, the same as fmod's exact answer.
+    float folded = x >= 0 && x < 360 ? x : x >= 360 && x < 720 ? x - 360 : std::fmod(x, 360.0f);
+    return folded - 180.0f;
 }
 
 Vec3 flat(Vec3 v) {
@@ -297,7 +299,10 @@ bool TrafficDriver::may_pass(const Object* player) {
 }
 
 TrafficBoard& TrafficDriver::board() const {
-    return engine().subsystem<TrafficBoard>();
+    if (!board_) {
+        board_ = &engine().subsystem<TrafficBoard>();
+    }
+    return *board_;
 }
 
 Vec3 TrafficDriver::heading() const {

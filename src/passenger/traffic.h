@@ -171,8 +171,9 @@ class TrafficDriver : public Component {
     double hold_until_ = 0;  // after a knock it stands a moment, as a driver would
     double still_since_ = -1;
     ObjectRef after_;
-    ObjectRef crossing_;        // the junction it holds a way through ...
-    ObjectRef crossing_entry_;  // ... from this node
+    ObjectRef crossing_;                     // the junction it holds a way through ...
+    ObjectRef crossing_entry_;               // ... from this node
+    mutable TrafficBoard* board_ = nullptr;  // the engine's, found on first use
 };
 
 class TrafficSpawner : public Component {
