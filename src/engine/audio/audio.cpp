@@ -157,7 +157,9 @@ void CarSound::loop(Mixer::VoiceId& voice, const std::string& clip_name, float v
                     float pitch) {
     AudioSystem& audio = engine().subsystem<AudioSystem>();
     if (volume <= 0) {
-        audio.mixer().stop(voice);
+        if (voice != 0) {  // no voice is ever numbered 0: a silent loop has nothing to stop
+            audio.mixer().stop(voice);
+        }
         voice = 0;
         return;
     }
