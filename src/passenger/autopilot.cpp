@@ -12,6 +12,7 @@
 #include "passenger/passenger_hud.h"
 #include "passenger/race_director.h"
 #include "passenger/rival_racer.h"
+#include "passenger/run_support.h"
 #include "passenger/traffic.h"
 #include "state/names.h"
 
@@ -67,11 +68,12 @@ std::optional<Edge> edge_at(const std::vector<Object*>& nodes, Vec3 point, Vec3 
 Object* PassengerAutopilot::current_goal() const {
     // With a passenger aboard (the countdown runs) the drop-off comes first, whatever pick-up
     // spot may still stand somewhere.
-    Object* dropoff = find_with_tag(names::tags::kParkingPos);
+    RunObjects& run = run_objects(*this);
+    Object* dropoff = run.drop_off();
     if (UIManager::timercheck && dropoff) {
         return dropoff;
     }
-    if (Object* spot = find_named(names::objects::kSpotPoint)) {
+    if (Object* spot = run.spot_point()) {
         return spot;
     }
     return dropoff;

@@ -20,12 +20,13 @@ float flat_distance(Vec3 a, Vec3 b) {
 }  // namespace
 
 void RouteGuide::on_update() {
-    Object* car = find_with_tag(names::tags::kPlayer);
+    RunObjects& run = run_objects(*this);
+    Object* car = run.player();
     // A passenger waiting has its pick-up marker; once aboard, the drop-off shows.
-    Object* goal = find_named(names::objects::kSpotPoint);
+    Object* goal = run.spot_point();
     goal_ = goal ? Goal::PickUp : Goal::None;
     if (!goal) {
-        goal = find_with_tag(names::tags::kParkingPos);
+        goal = run.drop_off();
         goal_ = goal ? Goal::DropOff : Goal::None;
     }
     set_shown(panel, car && goal);
@@ -46,18 +47,27 @@ void RouteGuide::on_update() {
         }
     }
     float metres = flat_distance(from, to);
-    std::string what = goal_ == Goal::PickUp ? "Passenger" : "Drop-off";
-    if (metres <= nearDistance) {
-        set_label(guideText, goal_ == Goal::PickUp ? "Stop to pick up" : "Stop to drop off");
-    } else {
-        set_label(guideText,
-                  what + "  " + std::to_string(static_cast<int>(std::lround(metres))) + " m");
+    bool near = metres <= nearDistance;
+    int rounded = near ? 0 : static_cast<int>(std::lround(metres));
+    // The text is made again only when what it says changes.
+    if (!label_made_ || label_goal_ != goal_ || label_near_ != near || label_metres_ != rounded) {
+        std::string what = goal_ == Goal::PickUp ? "Passenger" : "Drop-off";
+        if (near) {
+            label_ = goal_ == Goal::PickUp ? "Stop to pick up" : "Stop to drop off";
+        } else {
+            label_ = what + "  " + std::to_string(rounded) + " m";
+        }
+        label_made_ = true;
+        label_goal_ = goal_;
+        label_near_ = near;
+        label_metres_ = rounded;
     }
+    set_label(guideText, label_);
 }
 
 void StopZone::on_update() {
     State now = State::Away;
-    Object* car = find_with_tag(names::tags::kPlayer);
+    Object* car = run_objects(*this).player();
     if (car && flat_distance(car->position(), object().position()) <= radius) {
         std::optional<float> kmh = dashboard_speed(engine());
         now = kmh && *kmh <= kStoppedKmh ? State::Stopped : State::TooFast;

@@ -3,6 +3,8 @@
 // stop zones that light up green when the car stands slowly enough in them to count.
 #pragma once
 
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object_ref.h"
@@ -27,6 +29,12 @@ class RouteGuide : public Component {
 
   private:
     Goal goal_ = Goal::None;
+    // The label's text as last made, and what it was made for.
+    std::string label_;
+    bool label_made_ = false;
+    Goal label_goal_ = Goal::None;
+    bool label_near_ = false;
+    int label_metres_ = 0;
 };
 
 // A zone's disc: its colour says whether the car is away, in the zone but too fast, or
