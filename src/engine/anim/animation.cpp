@@ -56,12 +56,21 @@ float AnimationClip::length() const {
     return end;
 }
 
-void sample_clip(const AnimationClip& clip, float time, Object& root) {
-    for (const AnimationTrack& track : clip.tracks) {
+namespace {
+
+Object* track_target(const AnimationTrack& track, Object& root) {
+    return track.path.empty() ? &root : root.find_child(track.path);
+}
+
+// Places the clip's tracks at `time`, on the objects that target_of(index, track) gives.
+template <class TargetOf>
+void sample_tracks(const AnimationClip& clip, float time, TargetOf&& target_of) {
+    for (size_t i = 0; i < clip.tracks.size(); ++i) {
+        const AnimationTrack& track = clip.tracks[i];
         if (track.keys.empty()) {
             continue;
         }
-        Object* target = track.path.empty() ? &root : root.find_child(track.path);
+        Object* target = target_of(i, track);
         if (!target) {
             continue;
         }
@@ -79,6 +88,13 @@ void sample_clip(const AnimationClip& clip, float time, Object& root) {
                 break;
         }
     }
+}
+
+}  // namespace
+
+void sample_clip(const AnimationClip& clip, float time, Object& root) {
+    sample_tracks(clip, time,
+                  [&](size_t, const AnimationTrack& track) { return track_target(track, root); });
 }
 
 float AnimationState::normalized_time() const {
@@ -281,11 +297,24 @@ void Animator::advance(float seconds) {
     const AnimationClip& c = clips[current_];
     time_ += seconds * speed;
     float len = c.length();
+    // The objects its tracks name are looked up again only when the clip or the scene's
+    // objects change.
+    uint64_t structure = engine().scene().structure_revision();
+    if (targets_clip_ != &c || targets_structure_ != structure ||
+        targets_.size() != c.tracks.size()) {
+        targets_.clear();
+        for (const AnimationTrack& track : c.tracks) {
+            targets_.push_back(track_target(track, object()));
+        }
+        targets_clip_ = &c;
+        targets_structure_ = structure;
+    }
+    auto target_of = [&](size_t i, const AnimationTrack&) { return targets_[i]; };
     if (c.wrap == ClipWrap::Once) {
         time_ = std::clamp(time_, 0.0f, len);
-        sample_clip(c, time_, object());
+        sample_tracks(c, time_, target_of);
     } else {
-        sample_clip(c, wrapped(time_, len, c.wrap), object());
+        sample_tracks(c, wrapped(time_, len, c.wrap), target_of);
     }
 }
 

@@ -4,6 +4,7 @@
 // either off leaves its objects where they stand.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +103,10 @@ class Animator : public Component {
     std::vector<bool> values_;
     size_t current_ = 0;
     float time_ = 0;
+    // The objects the current clip's tracks name, as of a structure revision of the scene.
+    std::vector<Object*> targets_;
+    const AnimationClip* targets_clip_ = nullptr;
+    uint64_t targets_structure_ = ~uint64_t{0};
 };
 
 void register_animation_components(ComponentRegistry& registry);
