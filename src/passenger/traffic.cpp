@@ -310,13 +310,12 @@ Vec3 TrafficDriver::heading() const {
     return {std::sin(radians), 0, std::cos(radians)};
 }
 
-float TrafficDriver::gap_ahead(const Object* player) const {
+float TrafficDriver::gap_ahead(const Object* player, const Object& target) const {
     Vec3 here = object().position();
     // Along its way rather than its nose: coming out of a turn, the nose still points across
     // the lane it is turning into, at the kerb rather than at the queue in that lane.
-    Object* target = node.get();
-    Vec3 way = target ? flat(target->position() - here) : Vec3{};
-    Vec3 ahead = target && way.length() > 2 ? way.normalized() : heading();
+    Vec3 way = flat(target.position() - here);
+    Vec3 ahead = way.length() > 2 ? way.normalized() : heading();
     float gap = std::numeric_limits<float>::infinity();
     auto consider = [&](const Object& other, bool follow_only) {
         if (&other == &object()) {
@@ -414,7 +413,8 @@ void TrafficDriver::on_update() {
     }
     const Object* player = board().player();
     Vec3 here = object().position();
-    if (distance(flat(here), flat(target->position())) < 0.3f) {
+    float to_node = distance(flat(here), flat(target->position()));
+    if (to_node < 0.3f) {
         if (!may_pass(player)) {
             // At the stop line of a junction that has not let it in yet.
             speed_ = 0;
@@ -429,11 +429,12 @@ void TrafficDriver::on_update() {
             speed_ = 0;
             return;
         }
+        to_node = distance(flat(here), flat(target->position()));
     }
 
     // Full speed with a clear lane, slowing down over the second safe distance, standing at
     // the first.
-    float gap = gap_ahead(player);
+    float gap = gap_ahead(player, *target);
     float wanted = cruiseSpeed;
     if (game_time() < hold_until_ || player_in_the_way(player)) {
         wanted = 0;
@@ -444,7 +445,6 @@ void TrafficDriver::on_update() {
         wanted = cruiseSpeed * (gap - safeDistance) / safeDistance;
     }
     // Nearing a junction it asks for its way, and without it comes to a stand on the node.
-    float to_node = distance(flat(here), flat(target->position()));
     if (to_node < askDistance && !may_pass(player)) {
         float comfortable = 3;  // m/s², gentler than its braking
         wanted = std::min(wanted, std::max(0.6f, std::sqrt(2 * comfortable * to_node)));

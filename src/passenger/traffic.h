@@ -157,7 +157,8 @@ class TrafficDriver : public Component {
     Vec3 heading() const;
     TrafficBoard& board() const;
     // Both take the player's car, or null: it is looked up once a frame.
-    float gap_ahead(const Object* player) const;
+    // `target` is the node it drives to.
+    float gap_ahead(const Object* player, const Object& target) const;
     bool player_in_the_way(const Object* player) const;
     // Nothing stands on the first stretch of the lane beyond `exit`, where it would stop.
     bool room_beyond(const Object& from, const Object& exit, const Object* player) const;
