@@ -203,14 +203,15 @@ float PassengerAutopilot::traffic_gap(float direction) const {
     Vec3 here = object().position();
     Vec3 ahead = flat(object().forward()).normalized() * direction;
     float gap = std::numeric_limits<float>::infinity();
-    for (Object* car : engine().subsystem<TrafficBoard>().cars()) {
-        Vec3 rel = flat(car->position() - here);
+    // Only cars within 25 m ahead and 4 m aside count: none further than 26 m off.
+    engine().subsystem<TrafficBoard>().for_each_car_near(here, 26, [&](const Object& car) {
+        Vec3 rel = flat(car.position() - here);
         float along = rel.dot(ahead);
         // Wide enough for a long car turning across the lane, short of the oncoming lane.
         if (along > 0 && along < 25 && (rel - ahead * along).length() < 4.0f) {
             gap = std::min(gap, along);
         }
-    }
+    });
     return gap;
 }
 
