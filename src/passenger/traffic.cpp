@@ -358,6 +358,19 @@ bool TrafficDriver::player_in_the_way(const Object* player) const {
     Outline theirs(footprint_of(*player, playerMargin));
     Vec3 size = footprint_size(object());
     float reach = 2 + speed_ * speed_ / (2 * braking);
+    // The outlines it tries stand along its way no further than its reach and a step from
+    // here: a player's car further off than that and both outlines' half-diagonals (and a
+    // little more for rounding) cannot be touched by any of them.
+    float apart =
+        Vec3{size.x / 2, 0, size.z / 2}.length() + (theirs.f.along + theirs.f.side).length() + 0.5f;
+    if (distance(here, theirs.f.centre) > reach + 1 + apart) {
+        return false;
+    }
+    // Likewise one outline whose centre is further than that from theirs misses it.
+    auto touches = [&](const Outline& mine) {
+        Vec3 d = mine.f.centre - theirs.f.centre;
+        return d.dot(d) <= apart * apart && outlines_overlap(mine, theirs);
+    };
     Vec3 way[3] = {here};
     size_t points = 1;
     for (const ObjectRef* n : {&node, &after_}) {
@@ -369,7 +382,7 @@ bool TrafficDriver::player_in_the_way(const Object* player) const {
     float travelled = 0;
     Vec3 at = here;
     for (size_t k = 1; k <= points; ++k) {
-        if (outlines_overlap(Outline(Footprint::at(at, dir, size)), theirs)) {
+        if (touches(Outline(Footprint::at(at, dir, size)))) {
             return true;
         }
         if (k == points) {
@@ -388,7 +401,7 @@ bool TrafficDriver::player_in_the_way(const Object* player) const {
                 return false;
             }
             moving.f.centre = flat(at + dir * s);
-            if (outlines_overlap(moving, theirs)) {
+            if (touches(moving)) {
                 return true;
             }
         }
