@@ -108,13 +108,8 @@ void TrafficBoard::rebuild() {
     player_ = scene.find_with_tag(names::tags::kPlayer);
 }
 
-void TrafficBoard::refresh_spots() {
-    refresh();
-    unsigned long long frame = engine_.clock().frame_count();
-    if (spots_frame_ == frame && spots_structure_ == structure_) {
-        return;
-    }
-    spots_frame_ = frame;
+void TrafficBoard::take_spots() {
+    spots_frame_ = engine_.clock().frame_count();
     spots_structure_ = structure_;
     spots_.clear();
     for (Object* car : cars_) {

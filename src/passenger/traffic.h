@@ -60,7 +60,13 @@ class TrafficBoard : public EngineSystem {
         }
     }
     void rebuild();
-    void refresh_spots();
+    void refresh_spots() {
+        refresh();
+        if (spots_frame_ != engine_.clock().frame_count() || spots_structure_ != structure_) {
+            take_spots();
+        }
+    }
+    void take_spots();
 
     Engine& engine_;
     uint64_t structure_ = ~uint64_t{0};
