@@ -153,9 +153,8 @@ void AudioSystem::present() {
 
 // --- CarSound -------------------------------------------------------------------------------
 
-void CarSound::loop(Mixer::VoiceId& voice, const std::string& clip_name, float volume,
-                    float pitch) {
-    AudioSystem& audio = engine().subsystem<AudioSystem>();
+void CarSound::loop(AudioSystem& audio, Mixer::VoiceId& voice, const std::string& clip_name,
+                    float volume, float pitch) {
     if (volume <= 0) {
         if (voice != 0) {  // no voice is ever numbered 0: a silent loop has nothing to stop
             audio.mixer().stop(voice);
@@ -176,12 +175,12 @@ void CarSound::on_update() {
         return;
     }
     CarSoundState s = car->sound_state();
-    loop(engine_, engineClip, s.engine_volume, s.engine_pitch);
-    loop(skid_, skidClip, s.skid_volume, 1);
-    loop(wind_, windClip, s.wind_volume, 1);
-    loop(brake_, brakeClip, s.brake_volume, 1);
-    loop(reverse_, reverseClip, s.reverse_volume, 1);
     AudioSystem& audio = engine().subsystem<AudioSystem>();
+    loop(audio, engine_, engineClip, s.engine_volume, s.engine_pitch);
+    loop(audio, skid_, skidClip, s.skid_volume, 1);
+    loop(audio, wind_, windClip, s.wind_volume, 1);
+    loop(audio, brake_, brakeClip, s.brake_volume, 1);
+    loop(audio, reverse_, reverseClip, s.reverse_volume, 1);
     if (s.gear_shift_volume > 0) {
         audio.start(gearClip, object().name(), s.gear_shift_volume, 1, false);
     }

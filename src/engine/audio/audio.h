@@ -124,7 +124,8 @@ class CarSound : public Component {
 
   private:
     // A loop runs while its volume is above zero, so a silent car starts no sounds.
-    void loop(Mixer::VoiceId& voice, const std::string& clip_name, float volume, float pitch);
+    void loop(AudioSystem& audio, Mixer::VoiceId& voice, const std::string& clip_name, float volume,
+              float pitch);
     Mixer::VoiceId engine_ = 0, skid_ = 0, wind_ = 0, brake_ = 0, reverse_ = 0;
 };
 
