@@ -552,19 +552,30 @@ void TrafficSpawner::maintain() {
     if (cars.empty() || nodes_.empty()) {
         return;
     }
+    // Never on the stop line of a junction: a car placed there would be inside it at once.
+    // Which nodes lie on one changes only with the scene's objects.
+    uint64_t structure = engine().scene().structure_revision();
+    if (stop_lines_structure_ != structure || stop_line_.size() != nodes_.size()) {
+        stop_lines_structure_ = structure;
+        stop_line_.assign(nodes_.size(), false);
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            if (Object* node = nodes_[i].get()) {
+                auto* lane = node->get<LaneNode>();
+                stop_line_[i] =
+                    std::any_of(lane->next.begin(), lane->next.end(), [&](const ObjectRef& next) {
+                        return next && lane->crossing(*next) != nullptr;
+                    });
+            }
+        }
+    }
     std::vector<Object*> candidates;
-    for (const ObjectRef& n : nodes_) {
-        Object* node = n.get();
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        Object* node = nodes_[i].get();
         if (!node) {
             continue;
         }
-        // Never on the stop line of a junction: a car placed there would be inside it at once.
-        auto* lane = node->get<LaneNode>();
-        bool before_junction = std::any_of(
-            lane->next.begin(), lane->next.end(),
-            [&](const ObjectRef& next) { return next && lane->crossing(*next) != nullptr; });
         float d = distance(node->position(), centre);
-        if (!before_junction && d >= minSpawnDistance && d <= spawnRadius) {
+        if (!stop_line_[i] && d >= minSpawnDistance && d <= spawnRadius) {
             candidates.push_back(node);
         }
     }

@@ -208,6 +208,9 @@ class TrafficSpawner : public Component {
     bool node_is_clear(const Object& node) const;
     std::vector<ObjectRef> nodes_;
     std::vector<ObjectRef> spawned_;
+    // Per node: it is the stop line before a junction, as of a structure revision.
+    std::vector<bool> stop_line_;
+    uint64_t stop_lines_structure_ = ~uint64_t{0};
 };
 
 void register_traffic(ComponentRegistry& registry);
