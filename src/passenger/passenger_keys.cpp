@@ -49,9 +49,10 @@ void PassengerKeys::on_update() {
         return;
     }
     const Input& input = engine().input();
+    static const int restart_key = Input::code_of("r");  // found by its name once
     if (engine().subsystem<UiSystem>().back_pressed()) {
         hud->pause();
-    } else if (input.pressed("r")) {
+    } else if (input.pressed(restart_key)) {
         // The scene it is on: the run, or the race, which shares this HUD.
         if (Object* loading = hud->Loading.get()) {
             loading->set_active(true);
