@@ -69,6 +69,31 @@ TEST_F(TrafficTest, ACarQueuesBehindTheCarAheadAndBehindThePlayer) {
     EXPECT_GT(driver("Follower").speed(), 3);
 }
 
+// The cars are looked up once a frame: one put, or made, in a car's lane between two frames
+// is braked for from the next frame on.
+TEST_F(TrafficTest, ACarBrakesForACarPutOrMadeInItsLaneAtOnce) {
+    load_run(std::string(kLanes) + "," + car_on("A", "n1", {0, 0, 0}) +
+             R"(, {"name": "Far", "tag": "TrafficCar", "position": [-200, 0, -200]})");
+    Object& a = *named("A");
+    auto brakes_for_one_frame = [&] {
+        float speed = driver("A").speed();
+        t.frames(1);
+        return driver("A").speed() < speed;
+    };
+    t.seconds(2);
+    EXPECT_FALSE(brakes_for_one_frame()) << "the lane is clear";
+    named("Far")->set_position(a.position() + Vec3{0, 0, 6});
+    EXPECT_TRUE(brakes_for_one_frame()) << "a car moved in front of it";
+
+    named("Far")->set_position({-200, 0, -200});
+    t.seconds(2);
+    EXPECT_FALSE(brakes_for_one_frame()) << "the lane is clear again";
+    Object& made = t.scene().create_object("Made");
+    made.set_tag("TrafficCar");
+    made.set_position(a.position() + Vec3{0, 0, 6});
+    EXPECT_TRUE(brakes_for_one_frame()) << "a car made in front of it";
+}
+
 TEST_F(TrafficTest, ACarNeverDrivesIntoThePlayersCarAndStandsAfterAKnock) {
     // The player's car stands half across the lane: the traffic car waits short of it.
     load_run(std::string(kLanes) + "," + car_on("A", "n1", {0, 0, 20}) +
