@@ -199,7 +199,7 @@ void Object::attach_component(std::unique_ptr<Component> component) {
     component->object_ = this;
     component->creation_order_ = ++graph_.revision_counter_;
     if (alive_ && active_in_hierarchy_) {
-        graph_.active_by_component_[std::type_index(typeid(*component))].insert(this);
+        graph_.index_component(*this, *component);
     }
     components_.push_back(std::move(component));
     lookups_.clear();

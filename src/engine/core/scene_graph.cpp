@@ -167,8 +167,16 @@ void SceneGraph::index_insert(Object& o) {
     }
     active_by_name_[o.name_].insert(&o);
     for (const auto& c : o.components_) {
-        active_by_component_[std::type_index(typeid(*c))].insert(&o);
+        index_component(o, *c);
     }
+}
+
+void SceneGraph::index_component(Object& o, const Component& c) {
+    size_t slot = c.type_->slot;
+    if (slot >= active_by_component_.size()) {
+        active_by_component_.resize(slot + 1);
+    }
+    active_by_component_[slot].insert(&o);
 }
 
 void SceneGraph::erase_from(Index& index, const std::string& key, Object& o) {
@@ -188,12 +196,9 @@ void SceneGraph::index_erase(Object& o) {
     }
     erase_from(active_by_name_, o.name_, o);
     for (const auto& c : o.components_) {
-        auto it = active_by_component_.find(std::type_index(typeid(*c)));
-        if (it != active_by_component_.end()) {
-            it->second.erase(&o);
-            if (it->second.empty()) {
-                active_by_component_.erase(it);
-            }
+        size_t slot = c->type_->slot;
+        if (slot < active_by_component_.size()) {
+            active_by_component_[slot].erase(&o);
         }
     }
 }
@@ -319,6 +324,12 @@ void SceneGraph::destroy_now(Object& root) {
             order_[o->order_index_] = nullptr;
             ++dead_in_order_;
         }
+    }
+    // The newest objects are the ones most often gone again (a spent effect): their entries
+    // leave the end of the list at once, so the list is not closed up over every object.
+    while (!order_.empty() && !order_.back()) {
+        order_.pop_back();
+        --dead_in_order_;
     }
     for (Object* o : subtree) {
         Slot& slot = slots_[o->slot_];

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/component.h"
 #include "engine/core/object.h"
 
 namespace curbside {
@@ -56,8 +57,11 @@ class SceneGraph {
     // answer costs the same in a scene of any size.
     template <class T>
     T* first_with() const {
-        auto it = active_by_component_.find(std::type_index(typeid(T)));
-        return it == active_by_component_.end() ? nullptr : (*it->second.begin())->get<T>();
+        size_t slot = component_slot<T>();
+        if (slot >= active_by_component_.size() || active_by_component_[slot].empty()) {
+            return nullptr;
+        }
+        return (*active_by_component_[slot].begin())->get<T>();
     }
 
     // Calls fn(Object&) for the active objects with the tag that stand near a point: every one
@@ -170,6 +174,7 @@ class SceneGraph {
     void index_insert(Object& o);
     void index_erase(Object& o);
     static void erase_from(Index& index, const std::string& key, Object& o);
+    void index_component(Object& o, const Component& c);
     void destroy_now(Object& o);
     void compact_order() const;
     void collect_subtree(Object& o, std::vector<Object*>& out);
@@ -185,7 +190,8 @@ class SceneGraph {
     std::vector<uint32_t> free_slots_;
     Index active_by_tag_;
     Index active_by_name_;
-    std::unordered_map<std::type_index, OrderedSet> active_by_component_;
+    // By the component_slot of each component's own type.
+    std::vector<OrderedSet> active_by_component_;
     mutable std::unordered_map<std::string, NearGrid, StringHash, std::equal_to<>> near_grids_;
     uint64_t watched_move_revision_ = 0;
     std::vector<Object*> pending_destroy_;
