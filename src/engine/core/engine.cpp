@@ -132,6 +132,10 @@ class SceneBuilder {
 
     void set_field(const Pending& p) {
         const FieldSetting& s = *p.setting;
+        if (s.field->kind != FieldKind::ObjectRef && s.field->kind != FieldKind::Binding) {
+            s.field->set(*p.component, s.value);  // nothing to resolve: no copy on the way
+            return;
+        }
         FieldValue value = s.value;
         if (s.field->kind == FieldKind::ObjectRef) {
             std::vector<ObjectRef> refs;

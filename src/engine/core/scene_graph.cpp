@@ -19,6 +19,53 @@ Object* ObjectRef::get() const {
     return graph_ ? graph_->resolve(index_, generation_) : nullptr;
 }
 
+SceneGraph::OrderedList::iterator SceneGraph::OrderedList::find_place(const Object* o) const {
+    return std::lower_bound(begin(), end(), o, [](const Object* a, const Object* b) {
+        return a->creation_order() < b->creation_order();
+    });
+}
+
+void SceneGraph::OrderedList::insert(Object* o) {
+    if (empty()) {
+        items_.clear();
+        head_ = 0;
+        items_.push_back(o);
+        return;
+    }
+    if (items_.back()->creation_order() < o->creation_order()) {
+        items_.push_back(o);
+        return;
+    }
+    iterator at = find_place(o);
+    if (at != end() && *at == o) {
+        return;
+    }
+    if (at == begin() && head_ > 0) {
+        items_[--head_] = o;
+        return;
+    }
+    items_.insert(at, o);
+}
+
+void SceneGraph::OrderedList::erase(Object* o) {
+    iterator at = find_place(o);
+    if (at == end() || *at != o) {
+        return;
+    }
+    if (at == begin()) {
+        ++head_;
+    } else {
+        items_.erase(at);
+    }
+    if (empty()) {
+        items_.clear();
+        head_ = 0;
+    } else if (head_ > 16 && head_ * 2 > items_.size()) {
+        items_.erase(items_.begin(), items_.begin() + static_cast<long>(head_));
+        head_ = 0;
+    }
+}
+
 SceneGraph::SceneGraph(Engine& engine) : engine_(engine) {}
 
 SceneGraph::~SceneGraph() {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -135,17 +134,29 @@ class SceneGraph {
     friend class Object;
     friend class ObjectRef;
 
-    struct ByCreation {
-        bool operator()(const Object* a, const Object* b) const {
-            return a->creation_order() < b->creation_order();
-        }
+    // Objects in creation order, each once. Objects mostly arrive newest last and leave
+    // oldest first (a scene is built, then torn down in creation order), so both ends are
+    // kept cheap: an insert at the back, an erase at the front moves nothing.
+    class OrderedList {
+      public:
+        using iterator = std::vector<Object*>::const_iterator;
+        iterator begin() const { return items_.begin() + static_cast<long>(head_); }
+        iterator end() const { return items_.end(); }
+        size_t size() const { return items_.size() - head_; }
+        bool empty() const { return head_ == items_.size(); }
+        void insert(Object* o);
+        void erase(Object* o);
+
+      private:
+        iterator find_place(const Object* o) const;
+        std::vector<Object*> items_;
+        size_t head_ = 0;  // items_ before it have left
     };
-    using OrderedSet = std::set<Object*, ByCreation>;
     struct StringHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    using Index = std::unordered_map<std::string, OrderedSet, StringHash, std::equal_to<>>;
+    using Index = std::unordered_map<std::string, OrderedList, StringHash, std::equal_to<>>;
     // How far an object may have moved since the frame's grid was made and still be found.
     static constexpr float kNearSlack = 4;
     struct NearGrid {
@@ -191,7 +202,7 @@ class SceneGraph {
     Index active_by_tag_;
     Index active_by_name_;
     // By the component_slot of each component's own type.
-    std::vector<OrderedSet> active_by_component_;
+    std::vector<OrderedList> active_by_component_;
     mutable std::unordered_map<std::string, NearGrid, StringHash, std::equal_to<>> near_grids_;
     uint64_t watched_move_revision_ = 0;
     std::vector<Object*> pending_destroy_;
