@@ -32,11 +32,11 @@ void Object::set_name(std::string name) {
     }
     bool indexed = alive_ && active_in_hierarchy_;
     if (indexed) {
-        SceneGraph::erase_from(graph_.active_by_name_, name_, *this);
+        graph_.active_by_name_.erase(name_, this);
     }
     name_ = std::move(name);
     if (indexed) {
-        graph_.active_by_name_[name_].insert(this);
+        graph_.active_by_name_.insert(name_, this);
     }
 }
 
@@ -46,11 +46,11 @@ void Object::set_tag(std::string tag) {
     }
     bool indexed = alive_ && active_in_hierarchy_;
     if (indexed) {
-        SceneGraph::erase_from(graph_.active_by_tag_, tag_, *this);
+        graph_.active_by_tag_.erase(tag_, this);
     }
     tag_ = std::move(tag);
     if (indexed && !tag_.empty()) {
-        graph_.active_by_tag_[tag_].insert(this);
+        graph_.active_by_tag_.insert(tag_, this);
     }
 }
 

@@ -66,6 +66,33 @@ void SceneGraph::OrderedList::erase(Object* o) {
     }
 }
 
+void SceneGraph::Index::insert(const std::string& key, Object* o) {
+    auto it = lists_.find(key);
+    if (it == lists_.end()) {
+        // Names made at run time ("Spark12") come and go: once most lists are empty, and a new
+        // name would add one more, the empty ones go.
+        if (empty_lists_ > 64 && empty_lists_ * 2 > lists_.size()) {
+            std::erase_if(lists_, [](const auto& entry) { return entry.second.empty(); });
+            empty_lists_ = 0;
+        }
+        it = lists_.try_emplace(key).first;
+    } else if (it->second.empty()) {
+        --empty_lists_;
+    }
+    it->second.insert(o);
+}
+
+void SceneGraph::Index::erase(const std::string& key, Object* o) {
+    auto it = lists_.find(key);
+    if (it == lists_.end() || it->second.empty()) {
+        return;
+    }
+    it->second.erase(o);
+    if (it->second.empty()) {
+        ++empty_lists_;
+    }
+}
+
 SceneGraph::SceneGraph(Engine& engine) : engine_(engine) {}
 
 SceneGraph::~SceneGraph() {
@@ -210,9 +237,9 @@ void SceneGraph::collect_activation_changes(Object& o, std::vector<Object*>& on,
 
 void SceneGraph::index_insert(Object& o) {
     if (!o.tag_.empty()) {
-        active_by_tag_[o.tag_].insert(&o);
+        active_by_tag_.insert(o.tag_, &o);
     }
-    active_by_name_[o.name_].insert(&o);
+    active_by_name_.insert(o.name_, &o);
     for (const auto& c : o.components_) {
         index_component(o, *c);
     }
@@ -226,22 +253,11 @@ void SceneGraph::index_component(Object& o, const Component& c) {
     active_by_component_[slot].insert(&o);
 }
 
-void SceneGraph::erase_from(Index& index, const std::string& key, Object& o) {
-    auto it = index.find(key);
-    if (it == index.end()) {
-        return;
-    }
-    it->second.erase(&o);
-    if (it->second.empty()) {
-        index.erase(it);
-    }
-}
-
 void SceneGraph::index_erase(Object& o) {
     if (!o.tag_.empty()) {
-        erase_from(active_by_tag_, o.tag_, o);
+        active_by_tag_.erase(o.tag_, &o);
     }
-    erase_from(active_by_name_, o.name_, o);
+    active_by_name_.erase(o.name_, &o);
     for (const auto& c : o.components_) {
         size_t slot = c->type_->slot;
         if (slot < active_by_component_.size()) {
@@ -293,26 +309,26 @@ void SceneGraph::compact_order() const {
 }
 
 Object* SceneGraph::find_with_tag(std::string_view tag) const {
-    auto it = active_by_tag_.find(tag);
-    return it == active_by_tag_.end() ? nullptr : *it->second.begin();
+    const OrderedList* list = active_by_tag_.find(tag);
+    return list ? *list->begin() : nullptr;
 }
 
 std::vector<Object*> SceneGraph::find_all_with_tag(std::string_view tag) const {
-    auto it = active_by_tag_.find(tag);
-    if (it == active_by_tag_.end()) {
+    const OrderedList* list = active_by_tag_.find(tag);
+    if (!list) {
         return {};
     }
-    return {it->second.begin(), it->second.end()};
+    return {list->begin(), list->end()};
 }
 
 size_t SceneGraph::count_with_tag(std::string_view tag) const {
-    auto it = active_by_tag_.find(tag);
-    return it == active_by_tag_.end() ? 0 : it->second.size();
+    const OrderedList* list = active_by_tag_.find(tag);
+    return list ? list->size() : 0;
 }
 
 Object* SceneGraph::find_named(std::string_view name) const {
-    auto it = active_by_name_.find(name);
-    return it == active_by_name_.end() ? nullptr : *it->second.begin();
+    const OrderedList* list = active_by_name_.find(name);
+    return list ? *list->begin() : nullptr;
 }
 
 void SceneGraph::collect_subtree(Object& o, std::vector<Object*>& out) {

@@ -43,9 +43,8 @@ class SceneGraph {
     // (de)activate objects.
     template <class Fn>
     void for_each_with_tag(std::string_view tag, Fn&& fn) const {
-        auto it = active_by_tag_.find(tag);
-        if (it != active_by_tag_.end()) {
-            for (Object* o : it->second) {
+        if (const OrderedList* list = active_by_tag_.find(tag)) {
+            for (Object* o : *list) {
                 fn(*o);
             }
         }
@@ -156,7 +155,22 @@ class SceneGraph {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    using Index = std::unordered_map<std::string, OrderedList, StringHash, std::equal_to<>>;
+    // Objects by a name or a tag. A key's list stays when it empties: the next load brings the
+    // same names back, and finds the list (and its room) where it was.
+    class Index {
+      public:
+        // The objects under the key, or null for none.
+        const OrderedList* find(std::string_view key) const {
+            auto it = lists_.find(key);
+            return it == lists_.end() || it->second.empty() ? nullptr : &it->second;
+        }
+        void insert(const std::string& key, Object* o);
+        void erase(const std::string& key, Object* o);
+
+      private:
+        std::unordered_map<std::string, OrderedList, StringHash, std::equal_to<>> lists_;
+        size_t empty_lists_ = 0;
+    };
     // How far an object may have moved since the frame's grid was made and still be found.
     static constexpr float kNearSlack = 4;
     struct NearGrid {
@@ -184,7 +198,6 @@ class SceneGraph {
     void collect_activation_changes(Object& o, std::vector<Object*>& on, std::vector<Object*>& off);
     void index_insert(Object& o);
     void index_erase(Object& o);
-    static void erase_from(Index& index, const std::string& key, Object& o);
     void index_component(Object& o, const Component& c);
     void destroy_now(Object& o);
     void compact_order() const;
