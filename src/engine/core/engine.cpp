@@ -265,11 +265,21 @@ void Engine::run_start_hooks() {
         if (pending.empty()) {
             break;
         }
-        // Creation order, whatever order the components were enabled in.
-        std::sort(pending.begin(), pending.end(), [](const Component* a, const Component* b) {
-            return a->creation_order_ < b->creation_order_;
-        });
+        // Creation order, whatever order the components were enabled in (a template copied
+        // inside a creation hook enables its components before the scene's). The numbers are
+        // sorted beside the components, so the sort reads no component.
+        std::vector<std::pair<uint64_t, Component*>> ordered;
+        ordered.reserve(pending.size());
+        bool in_order = true;
         for (Component* c : pending) {
+            in_order = in_order && (ordered.empty() || ordered.back().first < c->creation_order_);
+            ordered.emplace_back(c->creation_order_, c);
+        }
+        if (!in_order) {
+            std::stable_sort(ordered.begin(), ordered.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        for (auto [order, c] : ordered) {
             if (c->destroyed_ || c->started_) {
                 continue;
             }
