@@ -339,10 +339,24 @@ std::optional<Color> colour_from_hex(std::string_view text) {
 // --- DataField ------------------------------------------------------------------------------
 
 DataField::DataField(const DataValue& value, std::string file, std::string object, std::string path)
+    : value_(&value),
+      file_(std::make_shared<const std::string>(std::move(file))),
+      object_(std::make_shared<const std::string>(std::move(object))),
+      path_(std::move(path)) {}
+
+DataField::DataField(const DataValue& value, std::shared_ptr<const std::string> file,
+                     std::shared_ptr<const std::string> object, std::string path)
     : value_(&value), file_(std::move(file)), object_(std::move(object)), path_(std::move(path)) {}
 
 DataField DataField::relabelled(std::string object, std::string path) const {
-    DataField f(*value_, file_, std::move(object), std::move(path));
+    DataField f(*value_, file_, std::make_shared<const std::string>(std::move(object)),
+                std::move(path));
+    f.key_ = key_;
+    return f;
+}
+
+DataField DataField::renamed(std::string path) const {
+    DataField f(*value_, file_, object_, std::move(path));
     f.key_ = key_;
     return f;
 }
@@ -354,9 +368,9 @@ DataField DataField::child(const DataValue& v, std::string path, std::string key
 }
 
 void DataField::fail(std::string_view what) const {
-    std::string msg = file_;
-    if (!object_.empty()) {
-        msg += ": object '" + object_ + "'";
+    std::string msg = *file_;
+    if (!object_->empty()) {
+        msg += ": object '" + *object_ + "'";
     }
     if (!path_.empty()) {
         msg += ": field '" + path_ + "'";
