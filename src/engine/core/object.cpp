@@ -31,12 +31,13 @@ void Object::set_name(std::string name) {
         return;
     }
     bool indexed = alive_ && active_in_hierarchy_;
-    if (indexed) {
-        graph_.active_by_name_.erase(name_, this);
+    if (indexed && name_list_) {
+        graph_.active_by_name_.erase(*name_list_, this);
+        name_list_ = nullptr;
     }
     name_ = std::move(name);
     if (indexed) {
-        graph_.active_by_name_.insert(name_, this);
+        name_list_ = graph_.active_by_name_.insert(name_, this);
     }
 }
 
@@ -45,12 +46,13 @@ void Object::set_tag(std::string tag) {
         return;
     }
     bool indexed = alive_ && active_in_hierarchy_;
-    if (indexed) {
-        graph_.active_by_tag_.erase(tag_, this);
+    if (indexed && tag_list_) {
+        graph_.active_by_tag_.erase(*tag_list_, this);
+        tag_list_ = nullptr;
     }
     tag_ = std::move(tag);
     if (indexed && !tag_.empty()) {
-        graph_.active_by_tag_.insert(tag_, this);
+        tag_list_ = graph_.active_by_tag_.insert(tag_, this);
     }
 }
 

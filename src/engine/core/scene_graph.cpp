@@ -19,13 +19,13 @@ Object* ObjectRef::get() const {
     return graph_ ? graph_->resolve(index_, generation_) : nullptr;
 }
 
-SceneGraph::OrderedList::iterator SceneGraph::OrderedList::find_place(const Object* o) const {
+ObjectList::iterator ObjectList::find_place(const Object* o) const {
     return std::lower_bound(begin(), end(), o, [](const Object* a, const Object* b) {
         return a->creation_order() < b->creation_order();
     });
 }
 
-void SceneGraph::OrderedList::insert(Object* o) {
+void ObjectList::insert(Object* o) {
     if (empty()) {
         items_.clear();
         head_ = 0;
@@ -47,7 +47,7 @@ void SceneGraph::OrderedList::insert(Object* o) {
     items_.insert(at, o);
 }
 
-void SceneGraph::OrderedList::erase(Object* o) {
+void ObjectList::erase(Object* o) {
     iterator at = find_place(o);
     if (at == end() || *at != o) {
         return;
@@ -66,7 +66,7 @@ void SceneGraph::OrderedList::erase(Object* o) {
     }
 }
 
-void SceneGraph::Index::insert(const std::string& key, Object* o) {
+ObjectList* SceneGraph::Index::insert(const std::string& key, Object* o) {
     auto it = lists_.find(key);
     if (it == lists_.end()) {
         // Names made at run time ("Spark12") come and go: once most lists are empty, and a new
@@ -80,17 +80,7 @@ void SceneGraph::Index::insert(const std::string& key, Object* o) {
         --empty_lists_;
     }
     it->second.insert(o);
-}
-
-void SceneGraph::Index::erase(const std::string& key, Object* o) {
-    auto it = lists_.find(key);
-    if (it == lists_.end() || it->second.empty()) {
-        return;
-    }
-    it->second.erase(o);
-    if (it->second.empty()) {
-        ++empty_lists_;
-    }
+    return &it->second;
 }
 
 SceneGraph::SceneGraph(Engine& engine) : engine_(engine) {}
@@ -237,9 +227,9 @@ void SceneGraph::collect_activation_changes(Object& o, std::vector<Object*>& on,
 
 void SceneGraph::index_insert(Object& o) {
     if (!o.tag_.empty()) {
-        active_by_tag_.insert(o.tag_, &o);
+        o.tag_list_ = active_by_tag_.insert(o.tag_, &o);
     }
-    active_by_name_.insert(o.name_, &o);
+    o.name_list_ = active_by_name_.insert(o.name_, &o);
     for (const auto& c : o.components_) {
         index_component(o, *c);
     }
@@ -254,10 +244,14 @@ void SceneGraph::index_component(Object& o, const Component& c) {
 }
 
 void SceneGraph::index_erase(Object& o) {
-    if (!o.tag_.empty()) {
-        active_by_tag_.erase(o.tag_, &o);
+    if (o.tag_list_) {
+        active_by_tag_.erase(*o.tag_list_, &o);
+        o.tag_list_ = nullptr;
     }
-    active_by_name_.erase(o.name_, &o);
+    if (o.name_list_) {
+        active_by_name_.erase(*o.name_list_, &o);
+        o.name_list_ = nullptr;
+    }
     for (const auto& c : o.components_) {
         size_t slot = c->type_->slot;
         if (slot < active_by_component_.size()) {
@@ -309,12 +303,12 @@ void SceneGraph::compact_order() const {
 }
 
 Object* SceneGraph::find_with_tag(std::string_view tag) const {
-    const OrderedList* list = active_by_tag_.find(tag);
+    const ObjectList* list = active_by_tag_.find(tag);
     return list ? *list->begin() : nullptr;
 }
 
 std::vector<Object*> SceneGraph::find_all_with_tag(std::string_view tag) const {
-    const OrderedList* list = active_by_tag_.find(tag);
+    const ObjectList* list = active_by_tag_.find(tag);
     if (!list) {
         return {};
     }
@@ -322,12 +316,12 @@ std::vector<Object*> SceneGraph::find_all_with_tag(std::string_view tag) const {
 }
 
 size_t SceneGraph::count_with_tag(std::string_view tag) const {
-    const OrderedList* list = active_by_tag_.find(tag);
+    const ObjectList* list = active_by_tag_.find(tag);
     return list ? list->size() : 0;
 }
 
 Object* SceneGraph::find_named(std::string_view name) const {
-    const OrderedList* list = active_by_name_.find(name);
+    const ObjectList* list = active_by_name_.find(name);
     return list ? *list->begin() : nullptr;
 }
 

@@ -19,6 +19,26 @@ namespace curbside {
 
 class Engine;
 
+// Objects of the scene in creation order, each once (the scene's lookups keep one per name,
+// tag and component type). Objects mostly arrive newest last and leave oldest first (a scene
+// is built, then torn down in creation order), so both ends are kept cheap: an insert at the
+// back, an erase at the front moves nothing.
+class ObjectList {
+  public:
+    using iterator = std::vector<Object*>::const_iterator;
+    iterator begin() const { return items_.begin() + static_cast<long>(head_); }
+    iterator end() const { return items_.end(); }
+    size_t size() const { return items_.size() - head_; }
+    bool empty() const { return head_ == items_.size(); }
+    void insert(Object* o);
+    void erase(Object* o);
+
+  private:
+    iterator find_place(const Object* o) const;
+    std::vector<Object*> items_;
+    size_t head_ = 0;  // items_ before it have left
+};
+
 class SceneGraph {
   public:
     explicit SceneGraph(Engine& engine);
@@ -43,7 +63,7 @@ class SceneGraph {
     // (de)activate objects.
     template <class Fn>
     void for_each_with_tag(std::string_view tag, Fn&& fn) const {
-        if (const OrderedList* list = active_by_tag_.find(tag)) {
+        if (const ObjectList* list = active_by_tag_.find(tag)) {
             for (Object* o : *list) {
                 fn(*o);
             }
@@ -133,24 +153,6 @@ class SceneGraph {
     friend class Object;
     friend class ObjectRef;
 
-    // Objects in creation order, each once. Objects mostly arrive newest last and leave
-    // oldest first (a scene is built, then torn down in creation order), so both ends are
-    // kept cheap: an insert at the back, an erase at the front moves nothing.
-    class OrderedList {
-      public:
-        using iterator = std::vector<Object*>::const_iterator;
-        iterator begin() const { return items_.begin() + static_cast<long>(head_); }
-        iterator end() const { return items_.end(); }
-        size_t size() const { return items_.size() - head_; }
-        bool empty() const { return head_ == items_.size(); }
-        void insert(Object* o);
-        void erase(Object* o);
-
-      private:
-        iterator find_place(const Object* o) const;
-        std::vector<Object*> items_;
-        size_t head_ = 0;  // items_ before it have left
-    };
     struct StringHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -160,15 +162,22 @@ class SceneGraph {
     class Index {
       public:
         // The objects under the key, or null for none.
-        const OrderedList* find(std::string_view key) const {
+        const ObjectList* find(std::string_view key) const {
             auto it = lists_.find(key);
             return it == lists_.end() || it->second.empty() ? nullptr : &it->second;
         }
-        void insert(const std::string& key, Object* o);
-        void erase(const std::string& key, Object* o);
+        // Adds the object under the key; the list it joins stays where it is while the object
+        // is in it, so taking it out again needs no hashing.
+        ObjectList* insert(const std::string& key, Object* o);
+        void erase(ObjectList& list, Object* o) {
+            list.erase(o);
+            if (list.empty()) {
+                ++empty_lists_;
+            }
+        }
 
       private:
-        std::unordered_map<std::string, OrderedList, StringHash, std::equal_to<>> lists_;
+        std::unordered_map<std::string, ObjectList, StringHash, std::equal_to<>> lists_;
         size_t empty_lists_ = 0;
     };
     // How far an object may have moved since the frame's grid was made and still be found.
@@ -215,7 +224,7 @@ class SceneGraph {
     Index active_by_tag_;
     Index active_by_name_;
     // By the component_slot of each component's own type.
-    std::vector<OrderedList> active_by_component_;
+    std::vector<ObjectList> active_by_component_;
     mutable std::unordered_map<std::string, NearGrid, StringHash, std::equal_to<>> near_grids_;
     uint64_t watched_move_revision_ = 0;
     std::vector<Object*> pending_destroy_;
