@@ -298,6 +298,23 @@ bool read_text_file(const std::filesystem::path& path, std::string& out) {
     if (!in) {
         return false;
     }
+    // A file of known size is read straight into the text; anything else (a pipe) in pieces.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        in.seekg(0, std::ios::end);
+        std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        if (size >= 0) {
+            out.resize(static_cast<size_t>(size));
+            in.read(out.data(), size);
+            out.resize(static_cast<size_t>(in.gcount()));
+            if (in.gcount() == size && in.peek() == std::ifstream::traits_type::eof()) {
+                return true;
+            }
+            in.clear();
+            in.seekg(0, std::ios::beg);
+        }
+    }
     std::ostringstream ss;
     ss << in.rdbuf();
     out = ss.str();
