@@ -56,6 +56,8 @@ struct SceneLibrary::Impl {
         std::shared_ptr<const SceneDef> def;
     };
     std::map<std::string, ReadScene, std::less<>> scenes_read;
+    // Where a scene file is read to be compared, kept with its room from load to load.
+    std::string read_buffer;
 
     Impl(std::filesystem::path dir, const ComponentRegistry& c)
         : assets_dir(std::move(dir)), components(c) {}
@@ -662,7 +664,7 @@ std::variant<std::shared_ptr<const SceneDef>, std::string> SceneLibrary::scene(
                *canonical + "': " + *refusal;
     }
     std::filesystem::path file = impl_->assets_dir / "scenes" / (*canonical + ".json");
-    std::string text;
+    std::string& text = impl_->read_buffer;
     if (!read_text_file(file, text)) {
         return file.string() + ": cannot be read";
     }
@@ -675,7 +677,7 @@ std::variant<std::shared_ptr<const SceneDef>, std::string> SceneLibrary::scene(
     }
     auto result = parse_scene(*canonical, file.string(), text);
     if (auto* def = std::get_if<std::shared_ptr<const SceneDef>>(&result)) {
-        impl_->scenes_read[*canonical] = {std::move(text), *def};
+        impl_->scenes_read[*canonical] = {text, *def};
     } else if (known != impl_->scenes_read.end()) {
         impl_->scenes_read.erase(known);
     }
