@@ -60,7 +60,8 @@ class SceneBuilder {
                 }
             }
         } else {
-            o = &graph_.create_unregistered(def.own.name.value_or(std::string{}));
+            o = &graph_.create_unregistered(def.own.name.value_or(std::string{}),
+                                            def.own.components.size());
             created_.push_back(o);
             if (parent) {
                 o->set_parent(parent, false);

@@ -96,7 +96,7 @@ Object* SceneGraph::resolve(uint32_t slot, uint32_t generation) const {
     return slots_[slot].object.get();
 }
 
-Object& SceneGraph::create_unregistered(std::string name) {
+Object& SceneGraph::create_unregistered(std::string name, size_t components) {
     uint32_t slot;
     if (!free_slots_.empty()) {
         slot = free_slots_.back();
@@ -108,6 +108,7 @@ Object& SceneGraph::create_unregistered(std::string name) {
     auto object = std::unique_ptr<Object>(new Object(*this, next_creation_order_++));
     object->slot_ = slot;
     object->name_ = std::move(name);
+    object->components_.reserve(components);
     Object& ref = *object;
     slots_[slot].object = std::move(object);
     // A scene that makes and destroys objects without reading the list still closes it up,
