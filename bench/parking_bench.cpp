@@ -7,12 +7,14 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bare_step.h"
 #include "engine/core/engine.h"
+#include "engine/core/scene_def.h"
 #include "game_registry.h"
 #include "opened_files.h"
 #include "parking/parking_commands.h"
@@ -130,6 +132,11 @@ void parse_all(benchmark::State& state, const std::vector<std::string>& texts) {
         }
     }
     state.counters["files"] = static_cast<double>(texts.size());
+    size_t bytes = 0;
+    for (const std::string& text : texts) {
+        bytes += text.size();
+    }
+    state.counters["kbytes"] = static_cast<double>(bytes) / 1000;
 }
 
 // A load of course 30 into an engine that has loaded it before: the scene file is read and
@@ -143,17 +150,81 @@ void BM_WarmLevelLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_WarmLevelLoad)->Unit(benchmark::kMicrosecond);
 
-// nlohmann's parse of every JSON file a warm load opens (found by watching the asset
-// folders during one), from text already in memory: the load's reading and building of
-// objects are on top of this.
+// The JSON files a warm load opens, watched once for the whole run, so that every repetition
+// parses the same list.
+const std::vector<std::string>& warm_load_texts() {
+    static const std::vector<std::string> texts = [] {
+        ParkingLevel level;
+        return json_read_by([&] {
+            level.load();
+            level.engine.run_start_hooks();
+        });
+    }();
+    return texts;
+}
+
+// nlohmann's parse of every JSON file a warm load opens (gameplay.json alone), from text
+// already in memory: the load's reading and building of objects are on top of this. The
+// course's layout and the car come from the template cache, so their text is not counted.
 void BM_WarmLevelLoad_Parse(benchmark::State& state) {
-    ParkingLevel level;
-    parse_all(state, json_read_by([&] {
-                  level.load();
-                  level.engine.run_start_hooks();
-              }));
+    parse_all(state, warm_load_texts());
 }
 BENCHMARK(BM_WarmLevelLoad_Parse)->Unit(benchmark::kMicrosecond);
+
+// The files of every object a warm load builds, each once: the scene file, the course's
+// layout and the car it copies, and the templates those copy in turn (cones, barriers, ...),
+// found in the parsed scene and templates. A warm load builds all of these objects without
+// reading their files; this is what the build would cost to read.
+std::vector<std::string> files_built_by_warm_load() {
+    ParkingLevel level;
+    SceneSource& library = level.engine.library();
+    auto scene = std::get<std::shared_ptr<const SceneDef>>(library.scene("gameplay"));
+    std::set<std::string> files{scene->file};
+    std::vector<const ObjectDef*> todo;
+    for (const ObjectDef& o : scene->objects) {
+        todo.push_back(&o);
+    }
+    auto add_template = [&](const TemplateDef* t) {
+        if (t && files.insert(t->file).second) {
+            todo.push_back(&t->root);
+        }
+    };
+    int course = level.store->read("Levelno");
+    int car = level.store->read("vehicle");
+    while (!todo.empty()) {
+        const ObjectDef* def = todo.back();
+        todo.pop_back();
+        add_template(def->instance_of);
+        for (const ObjectDef& c : def->children) {
+            todo.push_back(&c);
+        }
+        for (const ComponentDef& cd : def->own.components) {
+            if (cd.type->name != "LevelManager") {
+                continue;
+            }
+            for (const FieldSetting& f : cd.fields) {
+                const auto& refs = std::get<std::vector<TemplateRef>>(f.value);
+                int which = f.field->name == "levelPrefabs" ? course - 1 : car;
+                add_template(refs.at(static_cast<size_t>(which)).def());
+            }
+        }
+    }
+    return {files.begin(), files.end()};
+}
+
+// nlohmann's parse of the files of every object a warm load builds (see above), from text in
+// memory: the fair floor of a load that builds from a template cache.
+void BM_WarmLevelLoad_ParseBuilt(benchmark::State& state) {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> out;
+        for (const std::string& file : files_built_by_warm_load()) {
+            out.push_back(slurp(file));
+        }
+        return out;
+    }();
+    parse_all(state, texts);
+}
+BENCHMARK(BM_WarmLevelLoad_ParseBuilt)->Unit(benchmark::kMicrosecond);
 
 // The first level a player opens: a fresh engine with the game's components, the progress
 // store handed over, course 30 loaded and its first frame run. Taking the engine down again
@@ -174,11 +245,14 @@ void BM_ColdLevelLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdLevelLoad)->Unit(benchmark::kMillisecond);
 
-// nlohmann's parse of every JSON file a cold load opens (watched during one), from text in
-// memory.
+// nlohmann's parse of every JSON file a cold load opens (watched during one, once for the
+// whole run), from text in memory.
 void BM_ColdLevelLoad_Parse(benchmark::State& state) {
-    std::unique_ptr<ParkingLevel> level;
-    parse_all(state, json_read_by([&] { cold_load(level); }));
+    static const std::vector<std::string> texts = [] {
+        std::unique_ptr<ParkingLevel> level;
+        return json_read_by([&] { cold_load(level); });
+    }();
+    parse_all(state, texts);
 }
 BENCHMARK(BM_ColdLevelLoad_Parse)->Unit(benchmark::kMillisecond);
 

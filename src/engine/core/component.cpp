@@ -1,9 +1,16 @@
 #include "engine/core/component.h"
 
+#include <atomic>
+
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 
 namespace curbside {
+
+size_t next_component_slot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 
 Component::~Component() = default;
 

@@ -1,6 +1,7 @@
 // The base of every behaviour component, with the lifecycle hooks the engine calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,15 @@ namespace curbside {
 class Engine;
 class Object;
 struct ComponentType;
+
+// A small number per component class, the same in every engine of the process: the scene keeps
+// its objects by component type in a list by this number, so a lookup hashes nothing.
+size_t next_component_slot();
+template <class T>
+size_t component_slot() {
+    static const size_t slot = next_component_slot();
+    return slot;
+}
 
 // Hook order for a component on an active object: on_create, on_enable, on_start (before its
 // first frame), then on_update every frame; on_disable when it or its object is switched

@@ -109,6 +109,7 @@ using Operation = std::function<void(Component&)>;
 struct ComponentType {
     std::string name;
     std::type_index cpp_type = typeid(void);
+    size_t slot = 0;  // component_slot of the C++ type
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::map<std::string, Operation, std::less<>> operations;
@@ -172,6 +173,7 @@ class ComponentRegistry {
         auto type = std::make_unique<ComponentType>();
         type->name = name;
         type->cpp_type = typeid(T);
+        type->slot = component_slot<T>();
         type->create = [] { return std::unique_ptr<Component>(new T()); };
         ComponentType& ref = *type;
         insert(std::move(type));

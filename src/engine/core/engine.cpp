@@ -60,7 +60,8 @@ class SceneBuilder {
                 }
             }
         } else {
-            o = &graph_.create_unregistered(def.own.name.value_or(std::string{}));
+            o = &graph_.create_unregistered(def.own.name.value_or(std::string{}),
+                                            def.own.components.size());
             created_.push_back(o);
             if (parent) {
                 o->set_parent(parent, false);
@@ -132,6 +133,10 @@ class SceneBuilder {
 
     void set_field(const Pending& p) {
         const FieldSetting& s = *p.setting;
+        if (s.field->kind != FieldKind::ObjectRef && s.field->kind != FieldKind::Binding) {
+            s.field->set(*p.component, s.value);  // nothing to resolve: no copy on the way
+            return;
+        }
         FieldValue value = s.value;
         if (s.field->kind == FieldKind::ObjectRef) {
             std::vector<ObjectRef> refs;
@@ -261,11 +266,21 @@ void Engine::run_start_hooks() {
         if (pending.empty()) {
             break;
         }
-        // Creation order, whatever order the components were enabled in.
-        std::sort(pending.begin(), pending.end(), [](const Component* a, const Component* b) {
-            return a->creation_order_ < b->creation_order_;
-        });
+        // Creation order, whatever order the components were enabled in (a template copied
+        // inside a creation hook enables its components before the scene's). The numbers are
+        // sorted beside the components, so the sort reads no component.
+        std::vector<std::pair<uint64_t, Component*>> ordered;
+        ordered.reserve(pending.size());
+        bool in_order = true;
         for (Component* c : pending) {
+            in_order = in_order && (ordered.empty() || ordered.back().first < c->creation_order_);
+            ordered.emplace_back(c->creation_order_, c);
+        }
+        if (!in_order) {
+            std::stable_sort(ordered.begin(), ordered.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        for (auto [order, c] : ordered) {
             if (c->destroyed_ || c->started_) {
                 continue;
             }

@@ -31,12 +31,13 @@ void Object::set_name(std::string name) {
         return;
     }
     bool indexed = alive_ && active_in_hierarchy_;
-    if (indexed) {
-        SceneGraph::erase_from(graph_.active_by_name_, name_, *this);
+    if (indexed && name_list_) {
+        graph_.active_by_name_.erase(*name_list_, this);
+        name_list_ = nullptr;
     }
     name_ = std::move(name);
     if (indexed) {
-        graph_.active_by_name_[name_].insert(this);
+        name_list_ = graph_.active_by_name_.insert(name_, this);
     }
 }
 
@@ -45,12 +46,13 @@ void Object::set_tag(std::string tag) {
         return;
     }
     bool indexed = alive_ && active_in_hierarchy_;
-    if (indexed) {
-        SceneGraph::erase_from(graph_.active_by_tag_, tag_, *this);
+    if (indexed && tag_list_) {
+        graph_.active_by_tag_.erase(*tag_list_, this);
+        tag_list_ = nullptr;
     }
     tag_ = std::move(tag);
     if (indexed && !tag_.empty()) {
-        graph_.active_by_tag_[tag_].insert(this);
+        tag_list_ = graph_.active_by_tag_.insert(tag_, this);
     }
 }
 
@@ -199,7 +201,7 @@ void Object::attach_component(std::unique_ptr<Component> component) {
     component->object_ = this;
     component->creation_order_ = ++graph_.revision_counter_;
     if (alive_ && active_in_hierarchy_) {
-        graph_.active_by_component_[std::type_index(typeid(*component))].insert(this);
+        graph_.index_component(*this, *component);
     }
     components_.push_back(std::move(component));
     lookups_.clear();

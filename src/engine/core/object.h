@@ -16,6 +16,7 @@ namespace curbside {
 
 class Component;
 class Engine;
+class ObjectList;
 class SceneGraph;
 struct ComponentType;
 
@@ -151,6 +152,9 @@ class Object {
     bool destroy_pending_ = false;
     bool alive_ = false;    // true once the graph has registered the object
     bool watched_ = false;  // its moves count in the graph's watched_move_revision
+    // The scene's lists of active objects by this name and by this tag, while it is in them.
+    ObjectList* name_list_ = nullptr;
+    ObjectList* tag_list_ = nullptr;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     Vec3 local_position_;

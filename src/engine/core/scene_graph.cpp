@@ -19,6 +19,70 @@ Object* ObjectRef::get() const {
     return graph_ ? graph_->resolve(index_, generation_) : nullptr;
 }
 
+ObjectList::iterator ObjectList::find_place(const Object* o) const {
+    return std::lower_bound(begin(), end(), o, [](const Object* a, const Object* b) {
+        return a->creation_order() < b->creation_order();
+    });
+}
+
+void ObjectList::insert(Object* o) {
+    if (empty()) {
+        items_.clear();
+        head_ = 0;
+        items_.push_back(o);
+        return;
+    }
+    if (items_.back()->creation_order() < o->creation_order()) {
+        items_.push_back(o);
+        return;
+    }
+    iterator at = find_place(o);
+    if (at != end() && *at == o) {
+        return;
+    }
+    if (at == begin() && head_ > 0) {
+        items_[--head_] = o;
+        return;
+    }
+    items_.insert(at, o);
+}
+
+void ObjectList::erase(Object* o) {
+    iterator at = find_place(o);
+    if (at == end() || *at != o) {
+        return;
+    }
+    if (at == begin()) {
+        ++head_;
+    } else {
+        items_.erase(at);
+    }
+    if (empty()) {
+        items_.clear();
+        head_ = 0;
+    } else if (head_ > 16 && head_ * 2 > items_.size()) {
+        items_.erase(items_.begin(), items_.begin() + static_cast<long>(head_));
+        head_ = 0;
+    }
+}
+
+ObjectList* SceneGraph::Index::insert(const std::string& key, Object* o) {
+    auto it = lists_.find(key);
+    if (it == lists_.end()) {
+        // Names made at run time ("Spark12") come and go: once most lists are empty, and a new
+        // name would add one more, the empty ones go.
+        if (empty_lists_ > 64 && empty_lists_ * 2 > lists_.size()) {
+            std::erase_if(lists_, [](const auto& entry) { return entry.second.empty(); });
+            empty_lists_ = 0;
+        }
+        it = lists_.try_emplace(key).first;
+    } else if (it->second.empty()) {
+        --empty_lists_;
+    }
+    it->second.insert(o);
+    return &it->second;
+}
+
 SceneGraph::SceneGraph(Engine& engine) : engine_(engine) {}
 
 SceneGraph::~SceneGraph() {
@@ -32,7 +96,7 @@ Object* SceneGraph::resolve(uint32_t slot, uint32_t generation) const {
     return slots_[slot].object.get();
 }
 
-Object& SceneGraph::create_unregistered(std::string name) {
+Object& SceneGraph::create_unregistered(std::string name, size_t components) {
     uint32_t slot;
     if (!free_slots_.empty()) {
         slot = free_slots_.back();
@@ -44,6 +108,7 @@ Object& SceneGraph::create_unregistered(std::string name) {
     auto object = std::unique_ptr<Object>(new Object(*this, next_creation_order_++));
     object->slot_ = slot;
     object->name_ = std::move(name);
+    object->components_.reserve(components);
     Object& ref = *object;
     slots_[slot].object = std::move(object);
     // A scene that makes and destroys objects without reading the list still closes it up,
@@ -163,37 +228,35 @@ void SceneGraph::collect_activation_changes(Object& o, std::vector<Object*>& on,
 
 void SceneGraph::index_insert(Object& o) {
     if (!o.tag_.empty()) {
-        active_by_tag_[o.tag_].insert(&o);
+        o.tag_list_ = active_by_tag_.insert(o.tag_, &o);
     }
-    active_by_name_[o.name_].insert(&o);
+    o.name_list_ = active_by_name_.insert(o.name_, &o);
     for (const auto& c : o.components_) {
-        active_by_component_[std::type_index(typeid(*c))].insert(&o);
+        index_component(o, *c);
     }
 }
 
-void SceneGraph::erase_from(Index& index, const std::string& key, Object& o) {
-    auto it = index.find(key);
-    if (it == index.end()) {
-        return;
+void SceneGraph::index_component(Object& o, const Component& c) {
+    size_t slot = c.type_->slot;
+    if (slot >= active_by_component_.size()) {
+        active_by_component_.resize(slot + 1);
     }
-    it->second.erase(&o);
-    if (it->second.empty()) {
-        index.erase(it);
-    }
+    active_by_component_[slot].insert(&o);
 }
 
 void SceneGraph::index_erase(Object& o) {
-    if (!o.tag_.empty()) {
-        erase_from(active_by_tag_, o.tag_, o);
+    if (o.tag_list_) {
+        active_by_tag_.erase(*o.tag_list_, &o);
+        o.tag_list_ = nullptr;
     }
-    erase_from(active_by_name_, o.name_, o);
+    if (o.name_list_) {
+        active_by_name_.erase(*o.name_list_, &o);
+        o.name_list_ = nullptr;
+    }
     for (const auto& c : o.components_) {
-        auto it = active_by_component_.find(std::type_index(typeid(*c)));
-        if (it != active_by_component_.end()) {
-            it->second.erase(&o);
-            if (it->second.empty()) {
-                active_by_component_.erase(it);
-            }
+        size_t slot = c->type_->slot;
+        if (slot < active_by_component_.size()) {
+            active_by_component_[slot].erase(&o);
         }
     }
 }
@@ -241,26 +304,26 @@ void SceneGraph::compact_order() const {
 }
 
 Object* SceneGraph::find_with_tag(std::string_view tag) const {
-    auto it = active_by_tag_.find(tag);
-    return it == active_by_tag_.end() ? nullptr : *it->second.begin();
+    const ObjectList* list = active_by_tag_.find(tag);
+    return list ? *list->begin() : nullptr;
 }
 
 std::vector<Object*> SceneGraph::find_all_with_tag(std::string_view tag) const {
-    auto it = active_by_tag_.find(tag);
-    if (it == active_by_tag_.end()) {
+    const ObjectList* list = active_by_tag_.find(tag);
+    if (!list) {
         return {};
     }
-    return {it->second.begin(), it->second.end()};
+    return {list->begin(), list->end()};
 }
 
 size_t SceneGraph::count_with_tag(std::string_view tag) const {
-    auto it = active_by_tag_.find(tag);
-    return it == active_by_tag_.end() ? 0 : it->second.size();
+    const ObjectList* list = active_by_tag_.find(tag);
+    return list ? list->size() : 0;
 }
 
 Object* SceneGraph::find_named(std::string_view name) const {
-    auto it = active_by_name_.find(name);
-    return it == active_by_name_.end() ? nullptr : *it->second.begin();
+    const ObjectList* list = active_by_name_.find(name);
+    return list ? *list->begin() : nullptr;
 }
 
 void SceneGraph::collect_subtree(Object& o, std::vector<Object*>& out) {
@@ -319,6 +382,12 @@ void SceneGraph::destroy_now(Object& root) {
             order_[o->order_index_] = nullptr;
             ++dead_in_order_;
         }
+    }
+    // The newest objects are the ones most often gone again (a spent effect): their entries
+    // leave the end of the list at once, so the list is not closed up over every object.
+    while (!order_.empty() && !order_.back()) {
+        order_.pop_back();
+        --dead_in_order_;
     }
     for (Object* o : subtree) {
         Slot& slot = slots_[o->slot_];

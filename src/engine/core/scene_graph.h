@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -13,11 +12,32 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/component.h"
 #include "engine/core/object.h"
 
 namespace curbside {
 
 class Engine;
+
+// Objects of the scene in creation order, each once (the scene's lookups keep one per name,
+// tag and component type). Objects mostly arrive newest last and leave oldest first (a scene
+// is built, then torn down in creation order), so both ends are kept cheap: an insert at the
+// back, an erase at the front moves nothing.
+class ObjectList {
+  public:
+    using iterator = std::vector<Object*>::const_iterator;
+    iterator begin() const { return items_.begin() + static_cast<long>(head_); }
+    iterator end() const { return items_.end(); }
+    size_t size() const { return items_.size() - head_; }
+    bool empty() const { return head_ == items_.size(); }
+    void insert(Object* o);
+    void erase(Object* o);
+
+  private:
+    iterator find_place(const Object* o) const;
+    std::vector<Object*> items_;
+    size_t head_ = 0;  // items_ before it have left
+};
 
 class SceneGraph {
   public:
@@ -43,9 +63,8 @@ class SceneGraph {
     // (de)activate objects.
     template <class Fn>
     void for_each_with_tag(std::string_view tag, Fn&& fn) const {
-        auto it = active_by_tag_.find(tag);
-        if (it != active_by_tag_.end()) {
-            for (Object* o : it->second) {
+        if (const ObjectList* list = active_by_tag_.find(tag)) {
+            for (Object* o : *list) {
                 fn(*o);
             }
         }
@@ -56,8 +75,11 @@ class SceneGraph {
     // answer costs the same in a scene of any size.
     template <class T>
     T* first_with() const {
-        auto it = active_by_component_.find(std::type_index(typeid(T)));
-        return it == active_by_component_.end() ? nullptr : (*it->second.begin())->get<T>();
+        size_t slot = component_slot<T>();
+        if (slot >= active_by_component_.size() || active_by_component_[slot].empty()) {
+            return nullptr;
+        }
+        return (*active_by_component_[slot].begin())->get<T>();
     }
 
     // Calls fn(Object&) for the active objects with the tag that stand near a point: every one
@@ -120,7 +142,8 @@ class SceneGraph {
     // Objects made by the scene builder stay unregistered (not found, no hooks) until the
     // whole tree is built and its fields are set; then register_built brings them in and
     // runs their creation and enable hooks.
-    Object& create_unregistered(std::string name);
+    // `components` is how many it will be given, so that its list is made once.
+    Object& create_unregistered(std::string name, size_t components = 0);
     void register_built(const std::vector<Object*>& objects);
 
     // Runs on_create (once) and on_enable for a component whose object is active.
@@ -131,17 +154,33 @@ class SceneGraph {
     friend class Object;
     friend class ObjectRef;
 
-    struct ByCreation {
-        bool operator()(const Object* a, const Object* b) const {
-            return a->creation_order() < b->creation_order();
-        }
-    };
-    using OrderedSet = std::set<Object*, ByCreation>;
     struct StringHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    using Index = std::unordered_map<std::string, OrderedSet, StringHash, std::equal_to<>>;
+    // Objects by a name or a tag. A key's list stays when it empties: the next load brings the
+    // same names back, and finds the list (and its room) where it was.
+    class Index {
+      public:
+        // The objects under the key, or null for none.
+        const ObjectList* find(std::string_view key) const {
+            auto it = lists_.find(key);
+            return it == lists_.end() || it->second.empty() ? nullptr : &it->second;
+        }
+        // Adds the object under the key; the list it joins stays where it is while the object
+        // is in it, so taking it out again needs no hashing.
+        ObjectList* insert(const std::string& key, Object* o);
+        void erase(ObjectList& list, Object* o) {
+            list.erase(o);
+            if (list.empty()) {
+                ++empty_lists_;
+            }
+        }
+
+      private:
+        std::unordered_map<std::string, ObjectList, StringHash, std::equal_to<>> lists_;
+        size_t empty_lists_ = 0;
+    };
     // How far an object may have moved since the frame's grid was made and still be found.
     static constexpr float kNearSlack = 4;
     struct NearGrid {
@@ -169,7 +208,7 @@ class SceneGraph {
     void collect_activation_changes(Object& o, std::vector<Object*>& on, std::vector<Object*>& off);
     void index_insert(Object& o);
     void index_erase(Object& o);
-    static void erase_from(Index& index, const std::string& key, Object& o);
+    void index_component(Object& o, const Component& c);
     void destroy_now(Object& o);
     void compact_order() const;
     void collect_subtree(Object& o, std::vector<Object*>& out);
@@ -185,7 +224,8 @@ class SceneGraph {
     std::vector<uint32_t> free_slots_;
     Index active_by_tag_;
     Index active_by_name_;
-    std::unordered_map<std::type_index, OrderedSet> active_by_component_;
+    // By the component_slot of each component's own type.
+    std::vector<ObjectList> active_by_component_;
     mutable std::unordered_map<std::string, NearGrid, StringHash, std::equal_to<>> near_grids_;
     uint64_t watched_move_revision_ = 0;
     std::vector<Object*> pending_destroy_;

@@ -298,6 +298,23 @@ bool read_text_file(const std::filesystem::path& path, std::string& out) {
     if (!in) {
         return false;
     }
+    // A file of known size is read straight into the text; anything else (a pipe) in pieces.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        in.seekg(0, std::ios::end);
+        std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        if (size >= 0) {
+            out.resize(static_cast<size_t>(size));
+            in.read(out.data(), size);
+            out.resize(static_cast<size_t>(in.gcount()));
+            if (in.gcount() == size && in.peek() == std::ifstream::traits_type::eof()) {
+                return true;
+            }
+            in.clear();
+            in.seekg(0, std::ios::beg);
+        }
+    }
     std::ostringstream ss;
     ss << in.rdbuf();
     out = ss.str();
@@ -339,10 +356,24 @@ std::optional<Color> colour_from_hex(std::string_view text) {
 // --- DataField ------------------------------------------------------------------------------
 
 DataField::DataField(const DataValue& value, std::string file, std::string object, std::string path)
+    : value_(&value),
+      file_(std::make_shared<const std::string>(std::move(file))),
+      object_(std::make_shared<const std::string>(std::move(object))),
+      path_(std::move(path)) {}
+
+DataField::DataField(const DataValue& value, std::shared_ptr<const std::string> file,
+                     std::shared_ptr<const std::string> object, std::string path)
     : value_(&value), file_(std::move(file)), object_(std::move(object)), path_(std::move(path)) {}
 
 DataField DataField::relabelled(std::string object, std::string path) const {
-    DataField f(*value_, file_, std::move(object), std::move(path));
+    DataField f(*value_, file_, std::make_shared<const std::string>(std::move(object)),
+                std::move(path));
+    f.key_ = key_;
+    return f;
+}
+
+DataField DataField::renamed(std::string path) const {
+    DataField f(*value_, file_, object_, std::move(path));
     f.key_ = key_;
     return f;
 }
@@ -354,9 +385,9 @@ DataField DataField::child(const DataValue& v, std::string path, std::string key
 }
 
 void DataField::fail(std::string_view what) const {
-    std::string msg = file_;
-    if (!object_.empty()) {
-        msg += ": object '" + object_ + "'";
+    std::string msg = *file_;
+    if (!object_->empty()) {
+        msg += ": object '" + *object_ + "'";
     }
     if (!path_.empty()) {
         msg += ": field '" + path_ + "'";

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,8 +107,8 @@ class DataField {
               std::string path = {});
 
     const DataValue& value() const { return *value_; }
-    const std::string& file() const { return file_; }
-    const std::string& object() const { return object_; }
+    const std::string& file() const { return *file_; }
+    const std::string& object() const { return *object_; }
     const std::string& path() const { return path_; }
     // The key of a member of an object, empty for the top and for list items.
     const std::string& key() const { return key_; }
@@ -115,7 +116,7 @@ class DataField {
     // The same value under another object and field path: a scene names a component's
     // fields by its type ("Probe.label"), not by their place in the file.
     DataField relabelled(std::string object, std::string path) const;
-    DataField renamed(std::string path) const { return relabelled(object_, std::move(path)); }
+    DataField renamed(std::string path) const;
 
     [[noreturn]] void fail(std::string_view what) const;
     // Fails with "expected <what>, got <the value>".
@@ -146,10 +147,14 @@ class DataField {
 
   private:
     DataField child(const DataValue& v, std::string path, std::string key) const;
+    DataField(const DataValue& value, std::shared_ptr<const std::string> file,
+              std::shared_ptr<const std::string> object, std::string path);
 
     const DataValue* value_;
-    std::string file_;
-    std::string object_;
+    // Every field of a file shares its file's and its object's names: a walk over thousands
+    // of fields copies no text but their paths.
+    std::shared_ptr<const std::string> file_;
+    std::shared_ptr<const std::string> object_;
     std::string path_;
     std::string key_;
 };

@@ -49,6 +49,15 @@ struct SceneLibrary::Impl {
     std::map<std::string, std::string, std::less<>> scene_names;  // name or alias -> canonical
     // The levels of objects in each template loaded, its copied templates included.
     std::map<const TemplateDef*, int> template_depths;
+    // The last checked scene read from each scene file, with the text it was read from: a
+    // level is loaded again on every retry, and its file reads the same each time.
+    struct ReadScene {
+        std::string text;
+        std::shared_ptr<const SceneDef> def;
+    };
+    std::map<std::string, ReadScene, std::less<>> scenes_read;
+    // Where a scene file is read to be compared, kept with its room from load to load.
+    std::string read_buffer;
 
     Impl(std::filesystem::path dir, const ComponentRegistry& c)
         : assets_dir(std::move(dir)), components(c) {}
@@ -655,11 +664,24 @@ std::variant<std::shared_ptr<const SceneDef>, std::string> SceneLibrary::scene(
                *canonical + "': " + *refusal;
     }
     std::filesystem::path file = impl_->assets_dir / "scenes" / (*canonical + ".json");
-    std::string text;
+    std::string& text = impl_->read_buffer;
     if (!read_text_file(file, text)) {
         return file.string() + ": cannot be read";
     }
-    return parse_scene(*canonical, file.string(), text);
+    // The same text makes the same checked scene: its templates are kept for good, so the
+    // one read before still stands.
+    auto known = impl_->scenes_read.find(*canonical);
+    if (known != impl_->scenes_read.end() && known->second.text == text &&
+        known->second.def->file == file.string()) {
+        return known->second.def;
+    }
+    auto result = parse_scene(*canonical, file.string(), text);
+    if (auto* def = std::get_if<std::shared_ptr<const SceneDef>>(&result)) {
+        impl_->scenes_read[*canonical] = {text, *def};
+    } else if (known != impl_->scenes_read.end()) {
+        impl_->scenes_read.erase(known);
+    }
+    return result;
 }
 
 std::variant<std::shared_ptr<const SceneDef>, std::string> SceneLibrary::parse_scene(

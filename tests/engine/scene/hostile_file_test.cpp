@@ -155,6 +155,9 @@ TEST_P(AssetPathTest, OnlyFilesInsideTheAssetsFolderAreGiven) {
             << std::get<std::string>(result);
         auto root = std::filesystem::weakly_canonical(dir.path() / "assets");
         EXPECT_EQ(std::get<std::filesystem::path>(result).string().rfind(root.string(), 0), 0u);
+        EXPECT_EQ(std::get<std::filesystem::path>(result),
+                  std::filesystem::weakly_canonical(root / GetParam().path).lexically_normal())
+            << "the file the path leads to, links followed";
     } else {
         ASSERT_TRUE(std::holds_alternative<std::string>(result))
             << std::get<std::filesystem::path>(result);
@@ -170,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Named{"/etc/hostname", false}, Named{"../../../proc/self/environ", false},
                       Named{"textures/../../outside.txt", false}, Named{"textures/out.png", false},
                       Named{"up/outside.txt", false}, Named{"up/assets/textures/logo.png", true},
-                      Named{"..", false}, Named{".", false}, Named{"textures/\nlogo.png", false}));
+                      Named{"..", false}, Named{".", false}, Named{"textures/\nlogo.png", false},
+                      Named{"new/textures/logo.png", true}, Named{"textures/in.png/x", true}));
 
 TEST(AssetPathTest, AnEmptyPathIsRefused) {
     EXPECT_TRUE(std::holds_alternative<std::string>(asset_path(CURBSIDE_ASSETS_DIR, "")));

@@ -75,5 +75,24 @@ TEST_F(SceneLoadTest, AMalformedSceneIsRefusedAndTheCurrentSceneStaysWhole) {
     EXPECT_EQ(t.journal().take(), (std::vector<std::string>{"menu:update", "keeper:update"}));
 }
 
+// A level loads again on every retry; a file changed in between is read as it now stands,
+// also when it no longer parses.
+TEST_F(SceneLoadTest, ASceneFileChangedBetweenLoadsIsReadAsItNowStands) {
+    ASSERT_FALSE(t.engine().load_scene_now("gameplay"));
+    ASSERT_FALSE(t.engine().load_scene_now("gameplay"));
+    EXPECT_EQ(t.scene().find_named("Level")->tag(), "Player");
+    t.write_scene("gameplay", R"({"format": 1, "objects": [{"name": "Level", "tag": "Goal"}]})");
+    ASSERT_FALSE(t.engine().load_scene_now("gameplay"));
+    EXPECT_EQ(t.scene().find_named("Level")->tag(), "Goal");
+    t.write_scene("gameplay", R"({"format": 1, "objects": [{"name": "Level", "tag": 3}]})");
+    std::optional<std::string> error = t.engine().load_scene_now("gameplay");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("gameplay.json"), std::string::npos) << *error;
+    EXPECT_EQ(t.scene().find_named("Level")->tag(), "Goal") << "the current scene stays";
+    t.write_scene("gameplay", kLevel);
+    ASSERT_FALSE(t.engine().load_scene_now("gameplay"));
+    EXPECT_EQ(t.scene().find_named("Level")->tag(), "Player");
+}
+
 }  // namespace
 }  // namespace curbside::test
