@@ -79,6 +79,9 @@ class MeshRenderer : public Component {
     std::shared_ptr<Material> material_;
     bool own_copy_ = false;
     bool resolved_ = false;
+    // Where the render world lists this renderer, or -1 while it is not listed.
+    int listed_at_ = -1;
+    friend class RenderWorld;
 };
 
 // The scene's sky. A named sky comes from assets/materials.json ("skies"); without a name the
@@ -177,7 +180,8 @@ class RenderWorld : public EngineSystem {
     // A named sky of assets/materials.json.
     std::optional<SkyGradient> named_sky(std::string_view name);
 
-    const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+    // The enabled renderers, in the order they were enabled.
+    const std::vector<MeshRenderer*>& renderers() const;
     // The first active sky, light and camera (the defaults when the scene has none).
     SkyGradient sky() const;
     const Light* light() const;
@@ -205,7 +209,10 @@ class RenderWorld : public EngineSystem {
   private:
     void load_definitions();
     Engine& engine_;
-    std::vector<MeshRenderer*> renderers_;
+    // A renderer taken off leaves a hole, closed up in order at the next read, so that a
+    // level's hundreds of renderers come and go without each walking the list.
+    mutable std::vector<MeshRenderer*> renderers_;
+    mutable size_t renderer_holes_ = 0;
     std::vector<Light*> lights_;
     std::vector<Camera*> cameras_;
     std::vector<Sky*> skies_;

@@ -37,6 +37,34 @@ TEST_F(RenderTest, ChangingOneRendererLeavesTheOthersOfItsMaterialAlone) {
     EXPECT_EQ(b->color(), (Color{1, 0.5f, 0, 1})) << "later changes stay on the copy";
 }
 
+// The renderers are drawn in the order they were enabled: one switched off and on again
+// goes to the end, a destroyed one is gone, and loads over loads leave no stale entries.
+TEST_F(RenderTest, TheDrawnListKeepsEnableOrderThroughHidingAndDestroying) {
+    const char* three = R"({"format": 1, "objects": [
+        {"name": "A", "components": [{"type": "MeshRenderer"}]},
+        {"name": "B", "components": [{"type": "MeshRenderer"}]},
+        {"name": "C", "components": [{"type": "MeshRenderer"}]}]})";
+    auto names = [&] {
+        std::string out;
+        for (const MeshRenderer* r : t.engine().subsystem<RenderWorld>().renderers()) {
+            out += r->object().name();
+        }
+        return out;
+    };
+    for (int load = 0; load < 5; ++load) {
+        t.load_inline(three);
+        EXPECT_EQ(names(), "ABC") << "load " << load;
+    }
+    Object* a = t.scene().find_named("A");
+    a->set_active(false);
+    EXPECT_EQ(names(), "BC");
+    a->set_active(true);
+    EXPECT_EQ(names(), "BCA");
+    t.scene().destroy_deferred(t.scene().find_named("C"));
+    t.frames(1);
+    EXPECT_EQ(names(), "BA");
+}
+
 TEST_F(RenderTest, NamedMaterialsAndSkiesComeFromTheMaterialsFile) {
     std::ofstream(t.assets() / "materials.json") << R"({"format": 1,
         "materials": {"Asphalt": {"color": "#404040"}},
