@@ -92,13 +92,21 @@ float lit_share() {
     if (u_shadows < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
         return 1.0;
     }
-    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0));
-    float sum = 0.0;
-    for (int x = -1; x <= 1; ++x) {
-        for (int y = -1; y <= 1; ++y) {
-            sum += texture(u_shadow_map, vec3(p.xy + vec2(float(x), float(y)) * texel, p.z - 0.0012));
-        }
-    }
+    // The mean of nine filtered lookups a texel apart, which weighs the 4 x 4 texels round p
+    // by (1 - f, 1, 1, f) each way; four filtered lookups placed between the texels weigh
+    // them the same, for less than half the texel reads.
+    vec2 size = vec2(textureSize(u_shadow_map, 0));
+    vec2 t = p.xy * size - 0.5;
+    vec2 base = floor(t);
+    vec2 f = t - base;
+    vec2 w0 = 2.0 - f, w1 = 1.0 + f;
+    vec2 at0 = (base - 0.5 + 1.0 / w0) / size;
+    vec2 at1 = (base + 1.5 + f / w1) / size;
+    float z = p.z - 0.0012;
+    float sum = w0.x * w0.y * texture(u_shadow_map, vec3(at0.x, at0.y, z)) +
+                w1.x * w0.y * texture(u_shadow_map, vec3(at1.x, at0.y, z)) +
+                w0.x * w1.y * texture(u_shadow_map, vec3(at0.x, at1.y, z)) +
+                w1.x * w1.y * texture(u_shadow_map, vec3(at1.x, at1.y, z));
     return sum / 9.0;
 }
 
