@@ -41,7 +41,8 @@ void main() {
 }
 )";
 
-constexpr const char* kLitFragment = R"(#version 300 es
+// Built with SHADOWS (0 or 1) and LAMPS (0 to 4) defined before it.
+constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 v_normal;
@@ -57,7 +58,6 @@ uniform float u_shadows;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
-uniform int u_lamp_count;
 uniform vec3 u_lamp_position[4];
 uniform vec3 u_lamp_direction[4];
 uniform vec3 u_lamp_color[4];
@@ -65,15 +65,12 @@ uniform vec2 u_lamp_cone[4];  // cosines of the bright core's and the edge's hal
 uniform float u_lamp_range[4];
 out vec4 frag_color;
 
+// LAMPS and SHADOWS are set when the program is built: a software rasteriser runs both
+// sides of a branch and every turn of a loop, so work left out must be left out here.
 vec3 lamps(vec3 n) {
     vec3 sum = vec3(0.0);
-#ifdef NO_LAMPS
-    return sum;
-#endif
-    for (int i = 0; i < 4; ++i) {
-        if (i >= u_lamp_count) {
-            break;
-        }
+#if LAMPS > 0
+    for (int i = 0; i < LAMPS; ++i) {
         vec3 to = v_world - u_lamp_position[i];
         float d = length(to);
         vec3 l = to / max(d, 1e-3);
@@ -81,13 +78,14 @@ vec3 lamps(vec3 n) {
         float fade = clamp(1.0 - d / u_lamp_range[i], 0.0, 1.0);
         sum += u_lamp_color[i] * cone * fade * fade * max(dot(n, -l), 0.0);
     }
+#endif
     return sum;
 }
 
 float lit_share() {
-#ifdef PLAIN
+#if !SHADOWS
     return 1.0;
-#endif
+#else
     vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
     if (u_shadows < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
         return 1.0;
@@ -108,6 +106,7 @@ float lit_share() {
                 w0.x * w1.y * texture(u_shadow_map, vec3(at0.x, at1.y, z)) +
                 w1.x * w1.y * texture(u_shadow_map, vec3(at1.x, at1.y, z));
     return sum / 9.0;
+#endif
 }
 
 void main() {
@@ -392,6 +391,7 @@ Color scaled(Color c, float k) {
 
 struct GlRenderer::Program {
     unsigned id = 0;
+    unsigned frame = 0;  // the frame whose uniforms it holds
     std::unordered_map<std::string, int> uniforms;
 
     int at(const char* name) {
@@ -457,8 +457,12 @@ GlRenderer::~GlRenderer() {
     glDeleteFramebuffers(1, &shadow_fbo_);
     unsigned textures[] = {shadow_tex_, font_tex_};
     glDeleteTextures(2, textures);
-    for (auto* p :
-         {lit_.get(), plain_.get(), far_.get(), depth_.get(), sky_.get(), ui_.get(), text_.get()}) {
+    for (auto* p : {depth_.get(), sky_.get(), ui_.get(), text_.get()}) {
+        if (p) {
+            glDeleteProgram(p->id);
+        }
+    }
+    for (auto& p : lit_) {
         if (p) {
             glDeleteProgram(p->id);
         }
@@ -473,16 +477,12 @@ std::optional<std::string> GlRenderer::init() {
         const char* fs;
         const char* name;
     };
-    // The plain variant of the lit shader takes no shadows, for the scenery round a course;
-    // the far one neither the lamps, for scenery out of their reach.
-    const char* lit_body = kLitFragment + std::string_view(kLitFragment).find('\n') + 1;
-    static const std::string plain = std::string("#version 300 es\n#define PLAIN 1\n") + lit_body;
-    static const std::string far =
-        std::string("#version 300 es\n#define PLAIN 1\n#define NO_LAMPS 1\n") + lit_body;
-    for (const Source& s : {Source{&lit_, kLitVertex, kLitFragment, "lit"},
-                            Source{&plain_, kLitVertex, plain.c_str(), "plain lit"},
-                            Source{&far_, kLitVertex, far.c_str(), "far lit"},
-                            Source{&depth_, kDepthVertex, kDepthFragment, "depth"},
+    // The lit shader with the shadows and all the lamps; its other variants are built when
+    // first drawn with.
+    if (!lit(true, kMostLamps)) {
+        return lit_error_;
+    }
+    for (const Source& s : {Source{&depth_, kDepthVertex, kDepthFragment, "depth"},
                             Source{&sky_, kSkyVertex, kSkyFragment, "sky"},
                             Source{&ui_, kUiVertex, kUiFragment, "ui"},
                             Source{&text_, kTextVertex, kTextFragment, "text"}}) {
@@ -595,6 +595,26 @@ std::optional<std::string> GlRenderer::init() {
     return std::nullopt;
 }
 
+GlRenderer::Program* GlRenderer::lit(bool shadows, int lamps) {
+    size_t at = static_cast<size_t>((shadows ? kMostLamps + 1 : 0) + lamps);
+    if (!lit_[at] && !lit_failed_[at]) {
+        std::string source = std::string("#version 300 es\n#define SHADOWS ") +
+                             (shadows ? "1" : "0") + "\n#define LAMPS " + std::to_string(lamps) +
+                             "\n" + kLitFragment;
+        std::string error;
+        lit_[at] = Program::build(kLitVertex, source.c_str(), error);
+        if (!lit_[at]) {
+            lit_failed_[at] = true;
+            lit_error_ = "the lit shader does not build: " + error;
+            engine_.log().write(lit_error_);
+        }
+    }
+    if (!lit_[at] && !(shadows && lamps == kMostLamps)) {
+        return lit(true, kMostLamps);  // it draws every case, only slower
+    }
+    return lit_[at].get();
+}
+
 const GlRenderer::MeshBuffer& GlRenderer::mesh(MeshKind kind) const {
     return meshes_[static_cast<size_t>(kind)];
 }
@@ -693,8 +713,23 @@ void GlRenderer::draw_scene(int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    auto set_up = [&](Program& p) {
+    // Lamps show where the sun is weak: by day they would only wash out the road.
+    float daylight = 0.3f * light_color.r + 0.55f * light_color.g + 0.15f * light_color.b;
+    float lamp_share = std::clamp(1.2f - daylight * 1.6f, 0.0f, 1.0f);
+    std::vector<const Light*> lamps;
+    if (lamp_share > 0) {
+        lamps = world_.lamps(kMostLamps);
+    }
+    const int lamp_count = static_cast<int>(lamps.size());
+    ++frame_;
+    // Each variant of the lit shader gets this frame's uniforms when first drawn with.
+    auto use_lit = [&](bool with_shadows, bool with_lamps) {
+        Program& p = *lit(with_shadows, with_lamps ? lamp_count : 0);
         p.use();
+        if (p.frame == frame_) {
+            return;
+        }
+        p.frame = frame_;
         p.set("u_view_projection", view_projection);
         p.set("u_light_view_projection", light_vp);
         p.set("u_light_direction", light_dir);
@@ -710,52 +745,80 @@ void GlRenderer::draw_scene(int width, int height) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadow_tex_);
         p.set_int("u_shadow_map", 0);
-        set_lamps(p, light_color);
+        set_lamps(p, lamps, lamp_share);
     };
-    set_up(*far_);
-    set_up(*plain_);
-    set_up(*lit_);
-    // Lamps reach a few tens of metres: scenery wholly beyond them is drawn without them.
-    std::vector<std::pair<Vec3, float>> reach_of_lamps;
-    for (const Light* l : world_.lamps(4)) {
-        reach_of_lamps.emplace_back(l->object().position(), l->range);
-    }
-    auto out_of_lamps = [&](const Object& o) {
+    // Lamps reach a few tens of metres: what lies wholly beyond them is drawn without them.
+    auto in_lamps = [&](const Object& o) {
         float radius = o.lossy_scale().length() * 0.5f;
-        return std::all_of(reach_of_lamps.begin(), reach_of_lamps.end(), [&](const auto& lamp) {
-            return distance(lamp.first, o.position()) > lamp.second + radius;
+        return std::any_of(lamps.begin(), lamps.end(), [&](const Light* l) {
+            return distance(l->object().position(), o.position()) <= l->range + radius;
         });
     };
-    Program& p = *lit_;
+    // The shadow map covers a square round the focus: what lies wholly outside it takes no
+    // shadow there, and is drawn without looking one up. Its near side is open, as the
+    // lookup is.
+    auto shadow_planes = frustum_planes(light_vp);
+    auto in_shadow_map = [&](const Object& o) {
+        if (!shadows) {
+            return false;
+        }
+        float radius = o.lossy_scale().length() * 0.5f * 1.01f + 0.05f;
+        Vec3 c = o.position();
+        for (size_t i : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{5}}) {
+            const auto& q = shadow_planes[i];
+            if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -radius) {
+                return false;
+            }
+        }
+        return true;
+    };
 
     // Opaque surfaces, then paint on them, then see-through ones, each in one instanced draw
-    // per mesh kind (see-through ones one by one, far to near).
+    // per mesh kind and shader variant (see-through ones one by one, far to near).
     auto planes = frustum_planes(view_projection);
-    std::array<std::vector<Instance>, kMeshKinds> opaque, plain, far, decals;
+    using Groups = std::array<std::vector<Instance>, kMeshKinds>;
+    // By [takes a shadow][in the lamps' reach].
+    Groups opaque[2][2], decals[2][2], scenery[2];
     std::vector<const MeshRenderer*> clear;
     for (const MeshRenderer* r : world_.renderers()) {
         if (!r->active_and_enabled() || !may_be_seen(planes, r->object())) {
             continue;
         }
+        const Object& o = r->object();
+        size_t kind = static_cast<size_t>(r->kind());
         if (r->decal) {
-            decals[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
+            decals[in_shadow_map(o)][in_lamps(o)][kind].push_back(instance_of(*r));
         } else if (r->color().a < 0.999f) {
             clear.push_back(r);
         } else if (!r->receiveShadows) {
-            auto& group = out_of_lamps(r->object()) ? far : plain;
-            group[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
+            scenery[in_lamps(o)][kind].push_back(instance_of(*r));
         } else {
-            opaque[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
+            opaque[in_shadow_map(o)][in_lamps(o)][kind].push_back(instance_of(*r));
         }
     }
-    for (size_t k = 0; k < kMeshKinds; ++k) {
-        draw_instances(static_cast<MeshKind>(k), opaque[k]);
+    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Groups& groups) {
+        if (std::all_of(groups.begin(), groups.end(), [](const auto& g) { return g.empty(); })) {
+            return;
+        }
+        use_lit(with_shadows, with_lamps);
+        for (size_t k = 0; k < kMeshKinds; ++k) {
+            draw_instances(static_cast<MeshKind>(k), groups[k]);
+        }
+    };
+    for (int s = 1; s >= 0; --s) {
+        for (int l = 1; l >= 0; --l) {
+            draw_groups(s, l, opaque[s][l]);
+        }
     }
     // The scenery after the course, so that the depth test spares what the course hides; its
     // closed, unmirrored shapes show no back faces, which would be shaded and then covered.
     glCullFace(GL_BACK);
-    for (auto [program, groups] : {std::pair{plain_.get(), &plain}, std::pair{far_.get(), &far}}) {
-        program->use();
+    for (int l = 1; l >= 0; --l) {
+        if (std::all_of(scenery[l].begin(), scenery[l].end(),
+                        [](const auto& g) { return g.empty(); })) {
+            continue;
+        }
+        use_lit(false, l);
         for (size_t k = 0; k < kMeshKinds; ++k) {
             auto kind = static_cast<MeshKind>(k);
             if (kind == MeshKind::Plane) {
@@ -763,7 +826,7 @@ void GlRenderer::draw_scene(int width, int height) {
             } else {
                 glEnable(GL_CULL_FACE);
             }
-            draw_instances(kind, (*groups)[k]);
+            draw_instances(kind, scenery[l][k]);
         }
     }
     glDisable(GL_CULL_FACE);
@@ -771,20 +834,22 @@ void GlRenderer::draw_scene(int width, int height) {
     // cover most of the picture, and each pixel is shaded once.
     glDepthMask(GL_FALSE);
     draw_sky(Mat4::rotation(facing), fov, aspect, sky);
-    p.use();
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (size_t k = 0; k < kMeshKinds; ++k) {
-        draw_instances(static_cast<MeshKind>(k), decals[k]);
+    for (int s = 1; s >= 0; --s) {
+        for (int l = 1; l >= 0; --l) {
+            draw_groups(s, l, decals[s][l]);
+        }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
         return distance(a->object().position(), eye) > distance(b->object().position(), eye);
     });
     for (const MeshRenderer* r : clear) {
+        use_lit(in_shadow_map(r->object()), in_lamps(r->object()));
         std::vector<Instance> one{instance_of(*r)};
         draw_instances(r->kind(), one);
     }
@@ -793,17 +858,10 @@ void GlRenderer::draw_scene(int width, int height) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::set_lamps(Program& p, Color sun) {
-    // Lamps show where the sun is weak: by day they would only wash out the road.
-    float daylight = 0.3f * sun.r + 0.55f * sun.g + 0.15f * sun.b;
-    float share = std::clamp(1.2f - daylight * 1.6f, 0.0f, 1.0f);
-    auto lamps = world_.lamps(4);
-    if (share <= 0) {
-        lamps.clear();
-    }
+void GlRenderer::set_lamps(Program& p, const std::vector<const Light*>& lamps, float share) {
     std::array<float, 12> position{}, direction{}, color{};
     std::array<float, 8> cone{};
-    std::array<float, 4> range{};
+    std::array<float, 4> range{1, 1, 1, 1};
     for (size_t i = 0; i < lamps.size(); ++i) {
         const Light& l = *lamps[i];
         Vec3 at = l.object().position();
@@ -817,7 +875,6 @@ void GlRenderer::set_lamps(Program& p, Color sun) {
         cone[i * 2 + 1] = std::cos(half);
         range[i] = l.range;
     }
-    p.set_int("u_lamp_count", static_cast<int>(lamps.size()));
     glUniform3fv(p.at("u_lamp_position"), 4, position.data());
     glUniform3fv(p.at("u_lamp_direction"), 4, direction.data());
     glUniform3fv(p.at("u_lamp_color"), 4, color.data());

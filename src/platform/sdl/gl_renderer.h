@@ -51,7 +51,10 @@ class GlRenderer {
         float color[4];
     };
     static Instance instance_of(const MeshRenderer& r);
-    void set_lamps(Program& p, Color sun);
+    static constexpr int kMostLamps = 4;
+    // The lit shader, with or without the sun's shadows and with as many lamps.
+    Program* lit(bool shadows, int lamps);
+    void set_lamps(Program& p, const std::vector<const Light*>& lamps, float share);
     void draw_instances(MeshKind kind, const std::vector<Instance>& instances);
     void draw_scene(int width, int height);
     void draw_shadows(const Mat4& light_view_projection);
@@ -62,7 +65,11 @@ class GlRenderer {
 
     Engine& engine_;
     RenderWorld& world_;
-    std::unique_ptr<Program> lit_, plain_, far_, depth_, sky_, ui_, text_;
+    std::unique_ptr<Program> depth_, sky_, ui_, text_;
+    std::array<std::unique_ptr<Program>, 2 * (kMostLamps + 1)> lit_;
+    std::array<bool, 2 * (kMostLamps + 1)> lit_failed_{};
+    std::string lit_error_;
+    unsigned frame_ = 0;
     std::array<MeshBuffer, kMeshKinds> meshes_{};
     unsigned sky_vao_ = 0, quad_vao_ = 0, quad_vbo_ = 0, text_vao_ = 0, text_vbo_ = 0;
     unsigned shadow_fbo_ = 0, shadow_tex_ = 0, font_tex_ = 0;
