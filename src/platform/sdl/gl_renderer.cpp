@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -195,14 +196,15 @@ void main() {
 )";
 
 // Shapes are drawn from their distance functions in pixels, so edges are smooth at any size.
-constexpr const char* kUiFragment = R"(#version 300 es
+// Built once per SHAPE, defined before it: a software rasteriser would run every shape's
+// branch for every pixel.
+constexpr const char* kUiFragment = R"(
 precision highp float;
 in vec2 v_local;
 in vec2 v_uv;
 uniform vec2 u_size;
 uniform vec4 u_color;
 uniform float u_fill;
-uniform int u_shape;
 uniform float u_radius;  // of a rounded rectangle's corners, in pixels
 uniform sampler2D u_texture;
 out vec4 frag_color;
@@ -239,13 +241,14 @@ void main() {
     float d = -1.0;
     float shade = 1.0;
     vec4 tex = vec4(1.0);
-    if (u_shape == 1) {  // rounded rectangle
-        d = box(p, half_size, min(r * 0.5, u_radius));
-    } else if (u_shape == 2) {  // circle
-        d = length(p) - r;
-    } else if (u_shape == 3) {  // ring
-        d = abs(length(p) - r * 0.86) - r * 0.14;
-    } else if (u_shape == 4) {  // steering wheel: rim, hub and three spokes
+#if SHAPE == 1  // rounded rectangle
+    d = box(p, half_size, min(r * 0.5, u_radius));
+#elif SHAPE == 2  // circle
+    d = length(p) - r;
+#elif SHAPE == 3  // ring
+    d = abs(length(p) - r * 0.86) - r * 0.14;
+#elif SHAPE == 4  // steering wheel: rim, hub and three spokes
+    {
         float rim = abs(length(p) - r * 0.85) - r * 0.13;
         float hub = length(p) - r * 0.2;
         float spokes = min(segment(p, vec2(0.0), vec2(-r * 0.8, 0.0), r * 0.07),
@@ -256,27 +259,34 @@ void main() {
         if (length(p - vec2(0.0, -r * 0.85)) < r * 0.11) {
             shade = 0.55;
         }
-    } else if (u_shape >= 5 && u_shape <= 7) {  // arrows: up, left, right
-        vec2 q = u_shape == 6 ? vec2(-p.y, p.x) : u_shape == 7 ? vec2(p.y, -p.x) : p;
+    }
+#elif SHAPE >= 5 && SHAPE <= 7  // arrows: up, left, right
+    {
+        vec2 q = SHAPE == 6 ? vec2(-p.y, p.x) : SHAPE == 7 ? vec2(p.y, -p.x) : p;
         d = triangle(q, vec2(0.0, -r * 0.62), vec2(r * 0.62, r * 0.42), vec2(-r * 0.62, r * 0.42)) -
             r * 0.06;
-    } else if (u_shape == 8) {  // pedal: a rounded plate with grooves
+    }
+#elif SHAPE == 8  // pedal: a rounded plate with grooves
+    {
         d = box(p, half_size, r * 0.25);
         float groove = fract((p.y + half_size.y) / (u_size.y / 6.0));
         if (abs(p.x) < half_size.x * 0.7 && abs(p.y) < half_size.y * 0.8 && groove < 0.28) {
             shade = 0.7;
         }
-    } else if (u_shape == 9) {
-        tex = texture(u_texture, v_uv);
     }
+#elif SHAPE == 9  // a picture
+    tex = texture(u_texture, v_uv);
+#endif
     float coverage = clamp(0.5 - d, 0.0, 1.0);
     vec3 rgb = u_color.rgb * tex.rgb * shade;
-    if (u_shape >= 4 && u_shape <= 7) {
+#if SHAPE >= 4 && SHAPE <= 7
+    {
         // The driving controls get a dark edge, so a light wheel or arrow still reads over
         // snow, sky or a bright road.
         float inner = clamp(0.5 - (d + max(2.0, r * 0.035)), 0.0, 1.0);
         rgb = mix(vec3(0.10, 0.12, 0.16), rgb, inner);
     }
+#endif
     frag_color = vec4(rgb, u_color.a * tex.a * coverage);
 }
 )";
@@ -457,14 +467,16 @@ GlRenderer::~GlRenderer() {
     glDeleteFramebuffers(1, &shadow_fbo_);
     unsigned textures[] = {shadow_tex_, font_tex_};
     glDeleteTextures(2, textures);
-    for (auto* p : {depth_.get(), sky_.get(), ui_.get(), text_.get()}) {
+    for (auto* p : {depth_.get(), sky_.get(), text_.get()}) {
         if (p) {
             glDeleteProgram(p->id);
         }
     }
-    for (auto& p : lit_) {
-        if (p) {
-            glDeleteProgram(p->id);
+    for (auto* variants : {&lit_, &ui_}) {
+        for (auto& p : *variants) {
+            if (p) {
+                glDeleteProgram(p->id);
+            }
         }
     }
 }
@@ -482,9 +494,11 @@ std::optional<std::string> GlRenderer::init() {
     if (!lit(true, kMostLamps)) {
         return lit_error_;
     }
+    if (!ui_shape(1)) {
+        return "the ui shader does not build: " + ui_error_;
+    }
     for (const Source& s : {Source{&depth_, kDepthVertex, kDepthFragment, "depth"},
                             Source{&sky_, kSkyVertex, kSkyFragment, "sky"},
-                            Source{&ui_, kUiVertex, kUiFragment, "ui"},
                             Source{&text_, kTextVertex, kTextFragment, "text"}}) {
         *s.program = Program::build(s.vs, s.fs, error);
         if (!*s.program) {
@@ -615,6 +629,19 @@ GlRenderer::Program* GlRenderer::lit(bool shadows, int lamps) {
     return lit_[at].get();
 }
 
+GlRenderer::Program* GlRenderer::ui_shape(int shape) {
+    auto at = static_cast<size_t>(shape);
+    if (!ui_[at] && ui_error_.empty()) {
+        std::string source =
+            "#version 300 es\n#define SHAPE " + std::to_string(shape) + "\n" + kUiFragment;
+        ui_[at] = Program::build(kUiVertex, source.c_str(), ui_error_);
+        if (!ui_[at]) {
+            engine_.log().write("the ui shader does not build: " + ui_error_);
+        }
+    }
+    return ui_[at].get();
+}
+
 const GlRenderer::MeshBuffer& GlRenderer::mesh(MeshKind kind) const {
     return meshes_[static_cast<size_t>(kind)];
 }
@@ -652,13 +679,35 @@ unsigned GlRenderer::texture(std::string_view file) {
 
 void GlRenderer::draw(int width, int height) {
     stats_ = {};
+    float sw = static_cast<float>(width), sh = static_cast<float>(height);
+    std::vector<UiDrawItem> items = engine_.subsystem<UiSystem>().draw_list(sw, sh);
+    // An opaque plain panel over the whole screen (a menu's background) hides the scene and
+    // the UI under it, which are then not drawn: every pixel takes the panel's colour, which
+    // clearing gives at a fraction of the cost of drawing it.
+    std::optional<size_t> cover;
+    for (size_t i = items.size(); i-- > 0;) {
+        const UiDrawItem& it = items[i];
+        if (it.kind == UiDrawItem::Kind::Image && it.sprite.empty() && it.rotation == 0 &&
+            it.color.a >= 1 && it.fill >= 1 && it.x - it.width / 2 <= 0 &&
+            it.y - it.height / 2 <= 0 && it.x + it.width / 2 >= sw && it.y + it.height / 2 >= sh) {
+            cover = i;
+            break;
+        }
+    }
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     glViewport(0, 0, width, height);
-    draw_scene(width, height);
+    if (cover) {
+        Color c = items[*cover].color;
+        glDepthMask(GL_TRUE);
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        draw_scene(width, height);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(target));
     glViewport(0, 0, width, height);
-    draw_ui(width, height);
+    draw_ui(width, height, std::span(items).subspan(cover ? *cover + 1 : 0));
     world_.stats = stats_;
 }
 
@@ -958,9 +1007,7 @@ void GlRenderer::draw_sky(const Mat4& rotation, float fov, float aspect, const S
     ++stats_.draw_calls;
 }
 
-void GlRenderer::draw_ui(int width, int height) {
-    std::vector<UiDrawItem> items = engine_.subsystem<UiSystem>().draw_list(
-        static_cast<float>(width), static_cast<float>(height));
+void GlRenderer::draw_ui(int width, int height, std::span<const UiDrawItem> items) {
     if (items.empty()) {
         return;
     }
@@ -975,7 +1022,16 @@ void GlRenderer::draw_ui(int width, int height) {
             if (item.width <= 0 || item.height <= 0 || item.color.a <= 0 || item.fill <= 0) {
                 continue;
             }
-            Program& p = *ui_;
+            int shape = shape_code(item.sprite);
+            unsigned picture = shape == 9 ? texture(item.sprite) : 0;
+            if (shape == 9 && picture == 0) {
+                shape = 0;  // a picture that cannot be read shows as its plain colour
+            }
+            Program* shaped = ui_shape(shape);
+            if (!shaped) {
+                continue;
+            }
+            Program& p = *shaped;
             p.use();
             p.set("u_screen", sw, sh);
             p.set("u_center", item.x, item.y);
@@ -984,12 +1040,6 @@ void GlRenderer::draw_ui(int width, int height) {
             p.set("u_color", item.color);
             p.set("u_fill", item.fill);
             p.set("u_radius", 16 * item.pixel_scale);
-            int shape = shape_code(item.sprite);
-            unsigned picture = shape == 9 ? texture(item.sprite) : 0;
-            if (shape == 9 && picture == 0) {
-                shape = 0;  // a picture that cannot be read shows as its plain colour
-            }
-            p.set_int("u_shape", shape);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, picture ? picture : font_tex_);
             p.set_int("u_texture", 0);

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/render.h"
 #include "engine/render/render_math.h"
+#include "engine/ui/ui_system.h"
 #include "platform/sdl/font_atlas.h"
 
 namespace curbside {
@@ -54,18 +56,23 @@ class GlRenderer {
     static constexpr int kMostLamps = 4;
     // The lit shader, with or without the sun's shadows and with as many lamps.
     Program* lit(bool shadows, int lamps);
+    // The UI shader drawing one shape (see shape_code), built when first drawn with.
+    Program* ui_shape(int shape);
     void set_lamps(Program& p, const std::vector<const Light*>& lamps, float share);
     void draw_instances(MeshKind kind, const std::vector<Instance>& instances);
     void draw_scene(int width, int height);
     void draw_shadows(const Mat4& light_view_projection);
     void draw_sky(const Mat4& view_rotation, float fov, float aspect, const SkyGradient& sky);
-    void draw_ui(int width, int height);
+    void draw_ui(int width, int height, std::span<const UiDrawItem> items);
     const MeshBuffer& mesh(MeshKind kind) const;
     unsigned texture(std::string_view file);
 
     Engine& engine_;
     RenderWorld& world_;
-    std::unique_ptr<Program> depth_, sky_, ui_, text_;
+    static constexpr int kShapes = 10;  // the UI shader's shapes, 9 a picture
+    std::unique_ptr<Program> depth_, sky_, text_;
+    std::array<std::unique_ptr<Program>, kShapes> ui_;
+    std::string ui_error_;
     std::array<std::unique_ptr<Program>, 2 * (kMostLamps + 1)> lit_;
     std::array<bool, 2 * (kMostLamps + 1)> lit_failed_{};
     std::string lit_error_;
