@@ -454,14 +454,13 @@ GlRenderer::GlRenderer(Engine& engine) : engine_(engine), world_(engine.subsyste
 GlRenderer::~GlRenderer() {
     for (MeshBuffer& m : meshes_) {
         glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.instances);
         glDeleteVertexArrays(1, &m.vao);
     }
     for (auto& [name, tex] : textures_) {
         glDeleteTextures(1, &tex);
     }
-    unsigned buffers[] = {quad_vbo_, text_vbo_};
-    glDeleteBuffers(2, buffers);
+    unsigned buffers[] = {quad_vbo_, text_vbo_, instance_vbo_};
+    glDeleteBuffers(3, buffers);
     unsigned arrays[] = {sky_vao_, quad_vao_, text_vao_};
     glDeleteVertexArrays(3, arrays);
     glDeleteFramebuffers(1, &shadow_fbo_);
@@ -523,9 +522,12 @@ std::optional<std::string> GlRenderer::init() {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         b.vertices = static_cast<int>(data.vertices.size());
-        // Per-instance placement, normal matrix and colour, from this mesh's own buffer.
-        glGenBuffers(1, &b.instances);
-        glBindBuffer(GL_ARRAY_BUFFER, b.instances);
+        // Per-instance placement, normal matrix and colour, from the frame's instance buffer
+        // (each draw points them at its batch).
+        if (!instance_vbo_) {
+            glGenBuffers(1, &instance_vbo_);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
         for (int column = 0; column < 4; ++column) {
             glEnableVertexAttribArray(static_cast<unsigned>(2 + column));
@@ -748,20 +750,18 @@ void GlRenderer::draw_scene(int width, int height) {
     Vec3 up = std::fabs(light_dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3::up();
     Mat4 light_vp = Mat4::orthographic(-reach, reach, -reach, reach, 1, 160) *
                     Mat4::view(focus - light_dir * 80.0f, Quat::look_rotation(light_dir, up));
+    using Groups = std::array<std::vector<Instance>, kMeshKinds>;
+    Groups casters;
     if (shadows) {
-        draw_shadows(light_vp);
+        auto light_planes = frustum_planes(light_vp);
+        for (const MeshRenderer* r : world_.renderers()) {
+            if (!r->active_and_enabled() || !r->castShadows || r->decal || r->color().a < 0.5f ||
+                !may_be_seen(light_planes, r->object())) {
+                continue;
+            }
+            casters[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
+        }
     }
-
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(target));
-    glViewport(0, 0, width, height);
-    glClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
     // Lamps show where the sun is weak: by day they would only wash out the road.
     float daylight = 0.3f * light_color.r + 0.55f * light_color.g + 0.15f * light_color.b;
     float lamp_share = std::clamp(1.2f - daylight * 1.6f, 0.0f, 1.0f);
@@ -825,7 +825,6 @@ void GlRenderer::draw_scene(int width, int height) {
     // Opaque surfaces, then paint on them, then see-through ones, each in one instanced draw
     // per mesh kind and shader variant (see-through ones one by one, far to near).
     auto planes = frustum_planes(view_projection);
-    using Groups = std::array<std::vector<Instance>, kMeshKinds>;
     // By [takes a shadow][in the lamps' reach].
     Groups opaque[2][2], decals[2][2], scenery[2];
     std::vector<const MeshRenderer*> clear;
@@ -845,18 +844,82 @@ void GlRenderer::draw_scene(int width, int height) {
             opaque[in_shadow_map(o)][in_lamps(o)][kind].push_back(instance_of(*r));
         }
     }
-    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Groups& groups) {
-        if (std::all_of(groups.begin(), groups.end(), [](const auto& g) { return g.empty(); })) {
+    std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
+        return distance(a->object().position(), eye) > distance(b->object().position(), eye);
+    });
+
+    // Every instance of the frame goes into one buffer, the draws take their parts of it.
+    using Batches = std::array<Batch, kMeshKinds>;
+    frame_instances_.clear();
+    auto add = [&](const Groups& groups) {
+        Batches out;
+        for (size_t k = 0; k < kMeshKinds; ++k) {
+            out[k] = add_batch(static_cast<MeshKind>(k), groups[k]);
+        }
+        return out;
+    };
+    Batches caster_batches = add(casters);
+    Batches opaque_batches[2][2], decal_batches[2][2], scenery_batches[2];
+    for (int s = 0; s < 2; ++s) {
+        scenery_batches[s] = add(scenery[s]);
+        for (int l = 0; l < 2; ++l) {
+            opaque_batches[s][l] = add(opaque[s][l]);
+            decal_batches[s][l] = add(decals[s][l]);
+        }
+    }
+    std::vector<Batch> clear_batches;
+    for (const MeshRenderer* r : clear) {
+        clear_batches.push_back(add_batch(r->kind(), {instance_of(*r)}));
+    }
+    upload_instances();
+
+    // The shadow map is drawn again only when a caster or the light's view changed.
+    if (shadows) {
+        size_t count = 0;
+        for (const auto& g : casters) {
+            count += g.size();
+        }
+        const Instance* first = frame_instances_.data() + caster_batches[0].first;
+        bool same = shadow_valid_ && light_vp.m == shadow_light_vp_.m &&
+                    shadow_casters_.size() == count &&
+                    std::equal(shadow_casters_.begin(), shadow_casters_.end(), first);
+        for (size_t k = 0; same && k < kMeshKinds; ++k) {
+            same = shadow_counts_[k] == caster_batches[k].count;
+        }
+        if (!same) {
+            draw_shadows(light_vp, caster_batches);
+            shadow_valid_ = true;
+            shadow_light_vp_ = light_vp;
+            shadow_casters_.assign(first, first + count);
+            for (size_t k = 0; k < kMeshKinds; ++k) {
+                shadow_counts_[k] = caster_batches[k].count;
+            }
+        }
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(target));
+    glViewport(0, 0, width, height);
+    glClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+
+    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Batches& batches) {
+        if (std::all_of(batches.begin(), batches.end(),
+                        [](const Batch& b) { return b.count == 0; })) {
             return;
         }
         use_lit(with_shadows, with_lamps);
-        for (size_t k = 0; k < kMeshKinds; ++k) {
-            draw_instances(static_cast<MeshKind>(k), groups[k]);
+        for (const Batch& b : batches) {
+            draw_instances(b);
         }
     };
     for (int s = 1; s >= 0; --s) {
         for (int l = 1; l >= 0; --l) {
-            draw_groups(s, l, opaque[s][l]);
+            draw_groups(s, l, opaque_batches[s][l]);
         }
     }
     // The scenery after the course, so that the depth test spares what the course hides; its
@@ -868,14 +931,13 @@ void GlRenderer::draw_scene(int width, int height) {
             continue;
         }
         use_lit(false, l);
-        for (size_t k = 0; k < kMeshKinds; ++k) {
-            auto kind = static_cast<MeshKind>(k);
-            if (kind == MeshKind::Plane) {
+        for (const Batch& b : scenery_batches[l]) {
+            if (b.kind == MeshKind::Plane) {
                 glDisable(GL_CULL_FACE);
             } else {
                 glEnable(GL_CULL_FACE);
             }
-            draw_instances(kind, scenery[l][k]);
+            draw_instances(b);
         }
     }
     glDisable(GL_CULL_FACE);
@@ -890,17 +952,13 @@ void GlRenderer::draw_scene(int width, int height) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (int s = 1; s >= 0; --s) {
         for (int l = 1; l >= 0; --l) {
-            draw_groups(s, l, decals[s][l]);
+            draw_groups(s, l, decal_batches[s][l]);
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
-        return distance(a->object().position(), eye) > distance(b->object().position(), eye);
-    });
-    for (const MeshRenderer* r : clear) {
-        use_lit(in_shadow_map(r->object()), in_lamps(r->object()));
-        std::vector<Instance> one{instance_of(*r)};
-        draw_instances(r->kind(), one);
+    for (size_t i = 0; i < clear.size(); ++i) {
+        use_lit(in_shadow_map(clear[i]->object()), in_lamps(clear[i]->object()));
+        draw_instances(clear_batches[i]);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -948,21 +1006,51 @@ GlRenderer::Instance GlRenderer::instance_of(const MeshRenderer& r) {
     return in;
 }
 
-void GlRenderer::draw_instances(MeshKind kind, const std::vector<Instance>& instances) {
-    if (instances.empty()) {
-        return;
-    }
-    const MeshBuffer& m = mesh(kind);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
-                 instances.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertices, static_cast<GLsizei>(instances.size()));
-    ++stats_.draw_calls;
-    stats_.triangles += m.vertices / 3 * static_cast<int>(instances.size());
+GlRenderer::Batch GlRenderer::add_batch(MeshKind kind, const std::vector<Instance>& instances) {
+    Batch b{kind, frame_instances_.size(), instances.size()};
+    frame_instances_.insert(frame_instances_.end(), instances.begin(), instances.end());
+    return b;
 }
 
-void GlRenderer::draw_shadows(const Mat4& light_vp) {
+void GlRenderer::upload_instances() {
+    // One upload a frame, and none when nothing moved: a software rasteriser must finish
+    // the draws that read a buffer before it can be written again.
+    if (frame_instances_ == uploaded_instances_) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame_instances_.size() * sizeof(Instance)),
+                 frame_instances_.data(), GL_DYNAMIC_DRAW);
+    uploaded_instances_ = frame_instances_;
+}
+
+void GlRenderer::draw_instances(const Batch& b) {
+    if (b.count == 0) {
+        return;
+    }
+    const MeshBuffer& m = mesh(b.kind);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    // ES 3.0 has no first instance: the per-instance attributes start at the batch instead.
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const size_t base = b.first * sizeof(Instance);
+    for (int column = 0; column < 4; ++column) {
+        glVertexAttribPointer(static_cast<unsigned>(2 + column), 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + sizeof(float) * 4 * column));
+    }
+    for (int column = 0; column < 3; ++column) {
+        glVertexAttribPointer(static_cast<unsigned>(6 + column), 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + sizeof(float) * (16 + 3 * column)));
+    }
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + sizeof(float) * 25));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertices, static_cast<GLsizei>(b.count));
+    ++stats_.draw_calls;
+    stats_.triangles += m.vertices / 3 * static_cast<int>(b.count);
+}
+
+void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMeshKinds>& casters) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, shadow_size_, shadow_size_);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -974,18 +1062,9 @@ void GlRenderer::draw_shadows(const Mat4& light_vp) {
     Program& p = *depth_;
     p.use();
     p.set("u_view_projection", light_vp);
-    auto planes = frustum_planes(light_vp);
-    std::array<std::vector<Instance>, kMeshKinds> casters;
-    for (const MeshRenderer* r : world_.renderers()) {
-        if (!r->active_and_enabled() || !r->castShadows || r->decal || r->color().a < 0.5f ||
-            !may_be_seen(planes, r->object())) {
-            continue;
-        }
-        casters[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
-    }
     int triangles = stats_.triangles;
-    for (size_t k = 0; k < kMeshKinds; ++k) {
-        draw_instances(static_cast<MeshKind>(k), casters[k]);
+    for (const Batch& b : casters) {
+        draw_instances(b);
     }
     stats_.triangles = triangles;  // counts what the player sees
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,7 +44,7 @@ class GlRenderer {
     struct Program;
     static constexpr size_t kMeshKinds = 5;
     struct MeshBuffer {
-        unsigned vao = 0, vbo = 0, instances = 0;
+        unsigned vao = 0, vbo = 0;
         int vertices = 0;
     };
     // What the shaders take per drawn object.
@@ -51,17 +52,27 @@ class GlRenderer {
         float model[16];
         float normal[9];
         float color[4];
+        // Bit for bit, so an unchanged frame is recognised as one.
+        bool operator==(const Instance& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
     };
     static Instance instance_of(const MeshRenderer& r);
+    // A part of the frame's instance buffer, drawn with one mesh.
+    struct Batch {
+        MeshKind kind = MeshKind::Box;
+        size_t first = 0, count = 0;
+    };
+    Batch add_batch(MeshKind kind, const std::vector<Instance>& instances);
+    void upload_instances();
     static constexpr int kMostLamps = 4;
     // The lit shader, with or without the sun's shadows and with as many lamps.
     Program* lit(bool shadows, int lamps);
     // The UI shader drawing one shape (see shape_code), built when first drawn with.
     Program* ui_shape(int shape);
     void set_lamps(Program& p, const std::vector<const Light*>& lamps, float share);
-    void draw_instances(MeshKind kind, const std::vector<Instance>& instances);
+    void draw_instances(const Batch& batch);
     void draw_scene(int width, int height);
-    void draw_shadows(const Mat4& light_view_projection);
+    void draw_shadows(const Mat4& light_view_projection,
+                      const std::array<Batch, kMeshKinds>& casters);
     void draw_sky(const Mat4& view_rotation, float fov, float aspect, const SkyGradient& sky);
     void draw_ui(int width, int height, std::span<const UiDrawItem> items);
     const MeshBuffer& mesh(MeshKind kind) const;
@@ -80,6 +91,13 @@ class GlRenderer {
     std::array<MeshBuffer, kMeshKinds> meshes_{};
     unsigned sky_vao_ = 0, quad_vao_ = 0, quad_vbo_ = 0, text_vao_ = 0, text_vbo_ = 0;
     unsigned shadow_fbo_ = 0, shadow_tex_ = 0, font_tex_ = 0;
+    unsigned instance_vbo_ = 0;
+    std::vector<Instance> frame_instances_, uploaded_instances_;
+    // What the shadow map holds: drawn from this light's view with these casters.
+    bool shadow_valid_ = false;
+    Mat4 shadow_light_vp_;
+    std::vector<Instance> shadow_casters_;
+    std::array<size_t, kMeshKinds> shadow_counts_{};
     int shadow_size_ = 1024;  // fitted to the 72 m the light covers: 7 cm a texel
     FontAtlas font_;
     std::unordered_map<std::string, unsigned> textures_;
