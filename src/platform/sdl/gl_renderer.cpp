@@ -1095,8 +1095,48 @@ void GlRenderer::draw_ui(int width, int height, std::span<const UiDrawItem> item
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     float sw = static_cast<float>(width), sh = static_cast<float>(height);
-    std::vector<float> vertices;
-    for (const UiDrawItem& item : items) {
+    // All the frame's text in one buffer, uploaded once and only when it changed: a software
+    // rasteriser finishes the draws that read a buffer before it is written again. A label's
+    // glyphs are laid out again only when it changes.
+    text_vertices_.clear();
+    std::vector<std::pair<size_t, size_t>> text_ranges(items.size());
+    if (text_layouts_.size() > 512) {
+        text_layouts_.clear();
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UiDrawItem& item = items[i];
+        if (item.kind != UiDrawItem::Kind::Text) {
+            continue;
+        }
+        std::string key(item.text);
+        for (float f :
+             {item.font_pixels, item.x, item.y, item.width, static_cast<float>(item.alignment),
+              item.bold ? 1.0f : 0.0f, item.wrap ? 1.0f : 0.0f}) {
+            key.append(reinterpret_cast<const char*>(&f), sizeof f);
+        }
+        auto [at, fresh] = text_layouts_.try_emplace(std::move(key));
+        if (fresh) {
+            for (const GlyphQuad& g :
+                 font_.layout(item.text, item.font_pixels, item.bold, item.alignment, item.wrap,
+                              item.x, item.y, item.width)) {
+                const float quad[] = {g.x0, g.y0, g.u0, g.v0, g.x1, g.y0, g.u1, g.v0,
+                                      g.x1, g.y1, g.u1, g.v1, g.x0, g.y0, g.u0, g.v0,
+                                      g.x1, g.y1, g.u1, g.v1, g.x0, g.y1, g.u0, g.v1};
+                at->second.insert(at->second.end(), std::begin(quad), std::end(quad));
+            }
+        }
+        text_ranges[i] = {text_vertices_.size() / 4, at->second.size() / 4};
+        text_vertices_.insert(text_vertices_.end(), at->second.begin(), at->second.end());
+    }
+    if (!text_vertices_.empty() && text_vertices_ != uploaded_text_) {
+        glBindBuffer(GL_ARRAY_BUFFER, text_vbo_);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(text_vertices_.size() * sizeof(float)),
+                     text_vertices_.data(), GL_DYNAMIC_DRAW);
+        uploaded_text_ = text_vertices_;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UiDrawItem& item = items[i];
         if (item.kind == UiDrawItem::Kind::Image) {
             if (item.width <= 0 || item.height <= 0 || item.color.a <= 0 || item.fill <= 0) {
                 continue;
@@ -1127,18 +1167,9 @@ void GlRenderer::draw_ui(int width, int height, std::span<const UiDrawItem> item
             ++stats_.draw_calls;
             continue;
         }
-        std::vector<GlyphQuad> glyphs =
-            font_.layout(item.text, item.font_pixels, item.bold, item.alignment, item.wrap, item.x,
-                         item.y, item.width);
-        if (glyphs.empty()) {
+        auto [first, count] = text_ranges[i];
+        if (count == 0) {
             continue;
-        }
-        vertices.clear();
-        for (const GlyphQuad& g : glyphs) {
-            const float quad[] = {g.x0, g.y0, g.u0, g.v0, g.x1, g.y0, g.u1, g.v0,
-                                  g.x1, g.y1, g.u1, g.v1, g.x0, g.y0, g.u0, g.v0,
-                                  g.x1, g.y1, g.u1, g.v1, g.x0, g.y1, g.u0, g.v1};
-            vertices.insert(vertices.end(), std::begin(quad), std::end(quad));
         }
         Program& p = *text_;
         p.use();
@@ -1154,10 +1185,7 @@ void GlRenderer::draw_ui(int width, int height, std::span<const UiDrawItem> item
         glBindTexture(GL_TEXTURE_2D, font_tex_);
         p.set_int("u_atlas", 0);
         glBindVertexArray(text_vao_);
-        glBindBuffer(GL_ARRAY_BUFFER, text_vbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
-                     vertices.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(vertices.size() / 4));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
         ++stats_.draw_calls;
     }
     glBindVertexArray(0);

@@ -101,6 +101,8 @@ class GlRenderer {
     int shadow_size_ = 1024;  // fitted to the 72 m the light covers: 7 cm a texel
     FontAtlas font_;
     std::unordered_map<std::string, unsigned> textures_;
+    std::vector<float> text_vertices_, uploaded_text_;
+    std::unordered_map<std::string, std::vector<float>> text_layouts_;
     RenderWorld::Stats stats_;
 };
 
