@@ -208,26 +208,48 @@ std::optional<std::string> WindowedGame::Impl::open() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Smooth edges where the GPU offers them: 4 samples a pixel, else none.
-    for (int samples : {4, 0}) {
+    // Smooth edges where the GPU offers them: 4 samples a pixel, else none. A software
+    // rasteriser offers the samples but pays for each of them, in time (the frame at half the
+    // speed) and in memory (the 4-sample picture, 30 MB at 1280 x 720), so the window opens
+    // without them first and only a GPU's is opened again with them. A browser's canvas
+    // asks for the samples first, as it may keep its first context's settings.
+    auto open_window = [&](int samples) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         window_ = SDL_CreateWindow(
             options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
-        if (samples == 0 || (context_ && !software_rasteriser())) {
-            break;
-        }
-        // A software rasteriser offers the samples but pays for each of them: it would
-        // draw the frame at half the speed, so it draws without.
+    };
+    auto close_window = [&] {
         if (context_) {
             SDL_GL_DeleteContext(context_);
             context_ = nullptr;
         }
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
+        if (window_) {
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+    };
+#ifdef __EMSCRIPTEN__
+    for (int samples : {4, 0}) {
+        open_window(samples);
+        if (samples == 0 || (context_ && !software_rasteriser())) {
+            break;
+        }
+        close_window();
     }
+#else
+    open_window(0);
+    if (context_ && !software_rasteriser()) {
+        close_window();
+        open_window(4);
+        if (!context_ || software_rasteriser()) {
+            close_window();
+            open_window(0);
+        }
+    }
+#endif
     if (!window_) {
         return std::string("cannot open the window: ") + SDL_GetError();
     }
