@@ -27,6 +27,8 @@ class FontAtlas {
                                     const std::filesystem::path& bold);
 
     const std::vector<uint8_t>& pixels() const { return pixels_; }  // one byte a pixel
+    // Frees the pixels once the GPU holds them; the layout keeps working.
+    void release_pixels() { std::vector<uint8_t>().swap(pixels_); }
 
     // Glyph quads of `text` at `pixels` font size, laid out in the box centred at (cx, cy)
     // of the given width (0: no wrapping) and centred vertically on it.
