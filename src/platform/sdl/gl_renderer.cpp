@@ -480,7 +480,7 @@ GlRenderer::~GlRenderer() {
     }
 }
 
-std::optional<std::string> GlRenderer::init() {
+std::optional<std::string> GlRenderer::init(std::optional<BakedFont> font) {
     std::string error;
     struct Source {
         std::unique_ptr<Program>* program;
@@ -594,8 +594,12 @@ std::optional<std::string> GlRenderer::init() {
         return "the shadow map framebuffer is incomplete";
     }
 
-    std::filesystem::path fonts = engine_.assets_dir() / "fonts";
-    if (auto e = font_.load(fonts / "DejaVuSans.ttf", fonts / "DejaVuSans-Bold.ttf")) {
+    if (font && font->error) {
+        return *font->error;
+    }
+    if (font && font->atlas) {
+        font_ = std::move(*font->atlas);
+    } else if (auto e = font_.load_game_fonts(engine_.assets_dir())) {
         return *e;
     }
     glGenTextures(1, &font_tex_);

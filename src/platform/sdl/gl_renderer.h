@@ -28,8 +28,14 @@ class GlRenderer {
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Compiles the shaders, uploads the meshes and the font; an error text when it fails.
-    std::optional<std::string> init();
+    // A font atlas baked ahead (off the GL thread), or the error that stopped it.
+    struct BakedFont {
+        std::unique_ptr<FontAtlas> atlas;
+        std::optional<std::string> error;
+    };
+    // Compiles the shaders, uploads the meshes and the font (baked here unless given);
+    // an error text when it fails.
+    std::optional<std::string> init(std::optional<BakedFont> font = std::nullopt);
 
     // Draws the frame into the bound framebuffer, `width` x `height` pixels.
     void draw(int width, int height);

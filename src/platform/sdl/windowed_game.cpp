@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -110,6 +111,7 @@ class WindowedGame::Impl {
     double last_draw_ms_ = 0;
     std::chrono::steady_clock::time_point last_frame_;
     std::thread clips_ahead_;  // makes the sounds while the window and GL start
+    std::future<GlRenderer::BakedFont> font_ahead_;  // bakes the font meanwhile
 };
 
 class WindowedGame::Impl::Backend : public AppBackend {
@@ -183,6 +185,11 @@ std::optional<std::string> WindowedGame::Impl::open() {
 #ifndef __EMSCRIPTEN__
     // The browser build has no threads: there the sounds are made when first played.
     clips_ahead_ = make_clips_ahead(Mixer().output_rate());
+    font_ahead_ = std::async(std::launch::async, [assets = engine_.assets_dir()] {
+        GlRenderer::BakedFont baked{std::make_unique<FontAtlas>(), std::nullopt};
+        baked.error = baked.atlas->load_game_fonts(assets);
+        return baked;
+    });
 #endif
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches only
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
@@ -262,7 +269,11 @@ std::optional<std::string> WindowedGame::Impl::open() {
         SDL_GL_SetSwapInterval(0);
     }
     renderer_ = std::make_unique<GlRenderer>(engine_);
-    if (auto error = renderer_->init()) {
+    std::optional<GlRenderer::BakedFont> font;
+    if (font_ahead_.valid()) {
+        font = font_ahead_.get();
+    }
+    if (auto error = renderer_->init(std::move(font))) {
         return "the renderer cannot start: " + *error;
     }
 
