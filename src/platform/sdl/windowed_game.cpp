@@ -183,7 +183,8 @@ WindowedGame::Impl::~Impl() {
 
 std::optional<std::string> WindowedGame::Impl::open() {
 #ifndef __EMSCRIPTEN__
-    // The browser build has no threads: there the sounds are made when first played.
+    // The browser build has no threads: there the sounds are made when first played, and the
+    // font is baked when the renderer starts.
     clips_ahead_ = make_clips_ahead(Mixer().output_rate());
     font_ahead_ = std::async(std::launch::async, [assets = engine_.assets_dir()] {
         GlRenderer::BakedFont baked{std::make_unique<FontAtlas>(), std::nullopt};
