@@ -89,6 +89,10 @@ std::optional<std::string> FontAtlas::load(const std::filesystem::path& regular,
     return bake(bold_, bold);
 }
 
+std::optional<std::string> FontAtlas::load_game_fonts(const std::filesystem::path& assets) {
+    return load(assets / "fonts" / "DejaVuSans.ttf", assets / "fonts" / "DejaVuSans-Bold.ttf");
+}
+
 std::optional<std::string> FontAtlas::bake(Face& face, const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {

@@ -25,8 +25,12 @@ class FontAtlas {
     // Bakes the regular and bold faces; returns an error text when a file cannot be read.
     std::optional<std::string> load(const std::filesystem::path& regular,
                                     const std::filesystem::path& bold);
+    // Bakes the game's own faces from the assets' fonts folder.
+    std::optional<std::string> load_game_fonts(const std::filesystem::path& assets);
 
     const std::vector<uint8_t>& pixels() const { return pixels_; }  // one byte a pixel
+    // Frees the pixels once the GPU holds them; the layout keeps working.
+    void release_pixels() { std::vector<uint8_t>().swap(pixels_); }
 
     // Glyph quads of `text` at `pixels` font size, laid out in the box centred at (cx, cy)
     // of the given width (0: no wrapping) and centred vertically on it.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,8 @@ void main() {
 }
 )";
 
-constexpr const char* kLitFragment = R"(#version 300 es
+// Built with SHADOWS (0 or 1) and LAMPS (0 to 4) defined before it.
+constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 v_normal;
@@ -57,7 +59,6 @@ uniform float u_shadows;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
-uniform int u_lamp_count;
 uniform vec3 u_lamp_position[4];
 uniform vec3 u_lamp_direction[4];
 uniform vec3 u_lamp_color[4];
@@ -65,15 +66,12 @@ uniform vec2 u_lamp_cone[4];  // cosines of the bright core's and the edge's hal
 uniform float u_lamp_range[4];
 out vec4 frag_color;
 
+// LAMPS and SHADOWS are set when the program is built: a software rasteriser runs both
+// sides of a branch and every turn of a loop, so work left out must be left out here.
 vec3 lamps(vec3 n) {
     vec3 sum = vec3(0.0);
-#ifdef NO_LAMPS
-    return sum;
-#endif
-    for (int i = 0; i < 4; ++i) {
-        if (i >= u_lamp_count) {
-            break;
-        }
+#if LAMPS > 0
+    for (int i = 0; i < LAMPS; ++i) {
         vec3 to = v_world - u_lamp_position[i];
         float d = length(to);
         vec3 l = to / max(d, 1e-3);
@@ -81,25 +79,35 @@ vec3 lamps(vec3 n) {
         float fade = clamp(1.0 - d / u_lamp_range[i], 0.0, 1.0);
         sum += u_lamp_color[i] * cone * fade * fade * max(dot(n, -l), 0.0);
     }
+#endif
     return sum;
 }
 
 float lit_share() {
-#ifdef PLAIN
+#if !SHADOWS
     return 1.0;
-#endif
+#else
     vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
     if (u_shadows < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
         return 1.0;
     }
-    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0));
-    float sum = 0.0;
-    for (int x = -1; x <= 1; ++x) {
-        for (int y = -1; y <= 1; ++y) {
-            sum += texture(u_shadow_map, vec3(p.xy + vec2(float(x), float(y)) * texel, p.z - 0.0012));
-        }
-    }
+    // The mean of nine filtered lookups a texel apart, which weighs the 4 x 4 texels round p
+    // by (1 - f, 1, 1, f) each way; four filtered lookups placed between the texels weigh
+    // them the same, for less than half the texel reads.
+    vec2 size = vec2(textureSize(u_shadow_map, 0));
+    vec2 t = p.xy * size - 0.5;
+    vec2 base = floor(t);
+    vec2 f = t - base;
+    vec2 w0 = 2.0 - f, w1 = 1.0 + f;
+    vec2 at0 = (base - 0.5 + 1.0 / w0) / size;
+    vec2 at1 = (base + 1.5 + f / w1) / size;
+    float z = p.z - 0.0012;
+    float sum = w0.x * w0.y * texture(u_shadow_map, vec3(at0.x, at0.y, z)) +
+                w1.x * w0.y * texture(u_shadow_map, vec3(at1.x, at0.y, z)) +
+                w0.x * w1.y * texture(u_shadow_map, vec3(at0.x, at1.y, z)) +
+                w1.x * w1.y * texture(u_shadow_map, vec3(at1.x, at1.y, z));
     return sum / 9.0;
+#endif
 }
 
 void main() {
@@ -188,14 +196,15 @@ void main() {
 )";
 
 // Shapes are drawn from their distance functions in pixels, so edges are smooth at any size.
-constexpr const char* kUiFragment = R"(#version 300 es
+// Built once per SHAPE, defined before it: a software rasteriser would run every shape's
+// branch for every pixel.
+constexpr const char* kUiFragment = R"(
 precision highp float;
 in vec2 v_local;
 in vec2 v_uv;
 uniform vec2 u_size;
 uniform vec4 u_color;
 uniform float u_fill;
-uniform int u_shape;
 uniform float u_radius;  // of a rounded rectangle's corners, in pixels
 uniform sampler2D u_texture;
 out vec4 frag_color;
@@ -232,13 +241,14 @@ void main() {
     float d = -1.0;
     float shade = 1.0;
     vec4 tex = vec4(1.0);
-    if (u_shape == 1) {  // rounded rectangle
-        d = box(p, half_size, min(r * 0.5, u_radius));
-    } else if (u_shape == 2) {  // circle
-        d = length(p) - r;
-    } else if (u_shape == 3) {  // ring
-        d = abs(length(p) - r * 0.86) - r * 0.14;
-    } else if (u_shape == 4) {  // steering wheel: rim, hub and three spokes
+#if SHAPE == 1  // rounded rectangle
+    d = box(p, half_size, min(r * 0.5, u_radius));
+#elif SHAPE == 2  // circle
+    d = length(p) - r;
+#elif SHAPE == 3  // ring
+    d = abs(length(p) - r * 0.86) - r * 0.14;
+#elif SHAPE == 4  // steering wheel: rim, hub and three spokes
+    {
         float rim = abs(length(p) - r * 0.85) - r * 0.13;
         float hub = length(p) - r * 0.2;
         float spokes = min(segment(p, vec2(0.0), vec2(-r * 0.8, 0.0), r * 0.07),
@@ -249,27 +259,34 @@ void main() {
         if (length(p - vec2(0.0, -r * 0.85)) < r * 0.11) {
             shade = 0.55;
         }
-    } else if (u_shape >= 5 && u_shape <= 7) {  // arrows: up, left, right
-        vec2 q = u_shape == 6 ? vec2(-p.y, p.x) : u_shape == 7 ? vec2(p.y, -p.x) : p;
+    }
+#elif SHAPE >= 5 && SHAPE <= 7  // arrows: up, left, right
+    {
+        vec2 q = SHAPE == 6 ? vec2(-p.y, p.x) : SHAPE == 7 ? vec2(p.y, -p.x) : p;
         d = triangle(q, vec2(0.0, -r * 0.62), vec2(r * 0.62, r * 0.42), vec2(-r * 0.62, r * 0.42)) -
             r * 0.06;
-    } else if (u_shape == 8) {  // pedal: a rounded plate with grooves
+    }
+#elif SHAPE == 8  // pedal: a rounded plate with grooves
+    {
         d = box(p, half_size, r * 0.25);
         float groove = fract((p.y + half_size.y) / (u_size.y / 6.0));
         if (abs(p.x) < half_size.x * 0.7 && abs(p.y) < half_size.y * 0.8 && groove < 0.28) {
             shade = 0.7;
         }
-    } else if (u_shape == 9) {
-        tex = texture(u_texture, v_uv);
     }
+#elif SHAPE == 9  // a picture
+    tex = texture(u_texture, v_uv);
+#endif
     float coverage = clamp(0.5 - d, 0.0, 1.0);
     vec3 rgb = u_color.rgb * tex.rgb * shade;
-    if (u_shape >= 4 && u_shape <= 7) {
+#if SHAPE >= 4 && SHAPE <= 7
+    {
         // The driving controls get a dark edge, so a light wheel or arrow still reads over
         // snow, sky or a bright road.
         float inner = clamp(0.5 - (d + max(2.0, r * 0.035)), 0.0, 1.0);
         rgb = mix(vec3(0.10, 0.12, 0.16), rgb, inner);
     }
+#endif
     frag_color = vec4(rgb, u_color.a * tex.a * coverage);
 }
 )";
@@ -384,6 +401,7 @@ Color scaled(Color c, float k) {
 
 struct GlRenderer::Program {
     unsigned id = 0;
+    unsigned frame = 0;  // the frame whose uniforms it holds
     std::unordered_map<std::string, int> uniforms;
 
     int at(const char* name) {
@@ -436,28 +454,33 @@ GlRenderer::GlRenderer(Engine& engine) : engine_(engine), world_(engine.subsyste
 GlRenderer::~GlRenderer() {
     for (MeshBuffer& m : meshes_) {
         glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.instances);
         glDeleteVertexArrays(1, &m.vao);
     }
     for (auto& [name, tex] : textures_) {
         glDeleteTextures(1, &tex);
     }
-    unsigned buffers[] = {quad_vbo_, text_vbo_};
-    glDeleteBuffers(2, buffers);
+    unsigned buffers[] = {quad_vbo_, text_vbo_, instance_vbo_};
+    glDeleteBuffers(3, buffers);
     unsigned arrays[] = {sky_vao_, quad_vao_, text_vao_};
     glDeleteVertexArrays(3, arrays);
     glDeleteFramebuffers(1, &shadow_fbo_);
     unsigned textures[] = {shadow_tex_, font_tex_};
     glDeleteTextures(2, textures);
-    for (auto* p :
-         {lit_.get(), plain_.get(), far_.get(), depth_.get(), sky_.get(), ui_.get(), text_.get()}) {
+    for (auto* p : {depth_.get(), sky_.get(), text_.get()}) {
         if (p) {
             glDeleteProgram(p->id);
         }
     }
+    for (auto* variants : {&lit_, &ui_}) {
+        for (auto& p : *variants) {
+            if (p) {
+                glDeleteProgram(p->id);
+            }
+        }
+    }
 }
 
-std::optional<std::string> GlRenderer::init() {
+std::optional<std::string> GlRenderer::init(std::optional<BakedFont> font) {
     std::string error;
     struct Source {
         std::unique_ptr<Program>* program;
@@ -465,18 +488,16 @@ std::optional<std::string> GlRenderer::init() {
         const char* fs;
         const char* name;
     };
-    // The plain variant of the lit shader takes no shadows, for the scenery round a course;
-    // the far one neither the lamps, for scenery out of their reach.
-    const char* lit_body = kLitFragment + std::string_view(kLitFragment).find('\n') + 1;
-    static const std::string plain = std::string("#version 300 es\n#define PLAIN 1\n") + lit_body;
-    static const std::string far =
-        std::string("#version 300 es\n#define PLAIN 1\n#define NO_LAMPS 1\n") + lit_body;
-    for (const Source& s : {Source{&lit_, kLitVertex, kLitFragment, "lit"},
-                            Source{&plain_, kLitVertex, plain.c_str(), "plain lit"},
-                            Source{&far_, kLitVertex, far.c_str(), "far lit"},
-                            Source{&depth_, kDepthVertex, kDepthFragment, "depth"},
+    // The lit shader with the shadows and all the lamps; its other variants are built when
+    // first drawn with.
+    if (!lit(true, kMostLamps)) {
+        return lit_error_;
+    }
+    if (!ui_shape(1)) {
+        return "the ui shader does not build: " + ui_error_;
+    }
+    for (const Source& s : {Source{&depth_, kDepthVertex, kDepthFragment, "depth"},
                             Source{&sky_, kSkyVertex, kSkyFragment, "sky"},
-                            Source{&ui_, kUiVertex, kUiFragment, "ui"},
                             Source{&text_, kTextVertex, kTextFragment, "text"}}) {
         *s.program = Program::build(s.vs, s.fs, error);
         if (!*s.program) {
@@ -501,9 +522,12 @@ std::optional<std::string> GlRenderer::init() {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         b.vertices = static_cast<int>(data.vertices.size());
-        // Per-instance placement, normal matrix and colour, from this mesh's own buffer.
-        glGenBuffers(1, &b.instances);
-        glBindBuffer(GL_ARRAY_BUFFER, b.instances);
+        // Per-instance placement, normal matrix and colour, from the frame's instance buffer
+        // (each draw points them at its batch).
+        if (!instance_vbo_) {
+            glGenBuffers(1, &instance_vbo_);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
         for (int column = 0; column < 4; ++column) {
             glEnableVertexAttribArray(static_cast<unsigned>(2 + column));
@@ -548,8 +572,10 @@ std::optional<std::string> GlRenderer::init() {
     // The sun's shadow map: depth compared in hardware, filtered between texels.
     glGenTextures(1, &shadow_tex_);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_size_, shadow_size_, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // 16 bits of depth over the light's 159 m are 2.4 mm, far finer than the lookup's bias
+    // (19 cm): the shadows are the same as with 24 bits, in half the memory.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadow_size_, shadow_size_, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -568,8 +594,12 @@ std::optional<std::string> GlRenderer::init() {
         return "the shadow map framebuffer is incomplete";
     }
 
-    std::filesystem::path fonts = engine_.assets_dir() / "fonts";
-    if (auto e = font_.load(fonts / "DejaVuSans.ttf", fonts / "DejaVuSans-Bold.ttf")) {
+    if (font && font->error) {
+        return *font->error;
+    }
+    if (font && font->atlas) {
+        font_ = std::move(*font->atlas);
+    } else if (auto e = font_.load_game_fonts(engine_.assets_dir())) {
         return *e;
     }
     glGenTextures(1, &font_tex_);
@@ -577,6 +607,7 @@ std::optional<std::string> GlRenderer::init() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED,
                  GL_UNSIGNED_BYTE, font_.pixels().data());
+    font_.release_pixels();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -585,6 +616,39 @@ std::optional<std::string> GlRenderer::init() {
         return "GL error " + std::to_string(e) + " while setting up the renderer";
     }
     return std::nullopt;
+}
+
+GlRenderer::Program* GlRenderer::lit(bool shadows, int lamps) {
+    size_t at = static_cast<size_t>((shadows ? kMostLamps + 1 : 0) + lamps);
+    if (!lit_[at] && !lit_failed_[at]) {
+        std::string source = std::string("#version 300 es\n#define SHADOWS ") +
+                             (shadows ? "1" : "0") + "\n#define LAMPS " + std::to_string(lamps) +
+                             "\n" + kLitFragment;
+        std::string error;
+        lit_[at] = Program::build(kLitVertex, source.c_str(), error);
+        if (!lit_[at]) {
+            lit_failed_[at] = true;
+            lit_error_ = "the lit shader does not build: " + error;
+            engine_.log().write(lit_error_);
+        }
+    }
+    if (!lit_[at] && !(shadows && lamps == kMostLamps)) {
+        return lit(true, kMostLamps);  // it draws every case, only slower
+    }
+    return lit_[at].get();
+}
+
+GlRenderer::Program* GlRenderer::ui_shape(int shape) {
+    auto at = static_cast<size_t>(shape);
+    if (!ui_[at] && ui_error_.empty()) {
+        std::string source =
+            "#version 300 es\n#define SHAPE " + std::to_string(shape) + "\n" + kUiFragment;
+        ui_[at] = Program::build(kUiVertex, source.c_str(), ui_error_);
+        if (!ui_[at]) {
+            engine_.log().write("the ui shader does not build: " + ui_error_);
+        }
+    }
+    return ui_[at].get();
 }
 
 const GlRenderer::MeshBuffer& GlRenderer::mesh(MeshKind kind) const {
@@ -624,13 +688,35 @@ unsigned GlRenderer::texture(std::string_view file) {
 
 void GlRenderer::draw(int width, int height) {
     stats_ = {};
+    float sw = static_cast<float>(width), sh = static_cast<float>(height);
+    std::vector<UiDrawItem> items = engine_.subsystem<UiSystem>().draw_list(sw, sh);
+    // An opaque plain panel over the whole screen (a menu's background) hides the scene and
+    // the UI under it, which are then not drawn: every pixel takes the panel's colour, which
+    // clearing gives at a fraction of the cost of drawing it.
+    std::optional<size_t> cover;
+    for (size_t i = items.size(); i-- > 0;) {
+        const UiDrawItem& it = items[i];
+        if (it.kind == UiDrawItem::Kind::Image && it.sprite.empty() && it.rotation == 0 &&
+            it.color.a >= 1 && it.fill >= 1 && it.x - it.width / 2 <= 0 &&
+            it.y - it.height / 2 <= 0 && it.x + it.width / 2 >= sw && it.y + it.height / 2 >= sh) {
+            cover = i;
+            break;
+        }
+    }
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     glViewport(0, 0, width, height);
-    draw_scene(width, height);
+    if (cover) {
+        Color c = items[*cover].color;
+        glDepthMask(GL_TRUE);
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        draw_scene(width, height);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(target));
     glViewport(0, 0, width, height);
-    draw_ui(width, height);
+    draw_ui(width, height, std::span(items).subspan(cover ? *cover + 1 : 0));
     world_.stats = stats_;
 }
 
@@ -671,22 +757,35 @@ void GlRenderer::draw_scene(int width, int height) {
     Vec3 up = std::fabs(light_dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3::up();
     Mat4 light_vp = Mat4::orthographic(-reach, reach, -reach, reach, 1, 160) *
                     Mat4::view(focus - light_dir * 80.0f, Quat::look_rotation(light_dir, up));
+    using Groups = std::array<std::vector<Instance>, kMeshKinds>;
+    Groups casters;
     if (shadows) {
-        draw_shadows(light_vp);
+        auto light_planes = frustum_planes(light_vp);
+        for (const MeshRenderer* r : world_.renderers()) {
+            if (!r->active_and_enabled() || !r->castShadows || r->decal || r->color().a < 0.5f ||
+                !may_be_seen(light_planes, r->object())) {
+                continue;
+            }
+            casters[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
+        }
     }
-
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(target));
-    glViewport(0, 0, width, height);
-    glClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    auto set_up = [&](Program& p) {
+    // Lamps show where the sun is weak: by day they would only wash out the road.
+    float daylight = 0.3f * light_color.r + 0.55f * light_color.g + 0.15f * light_color.b;
+    float lamp_share = std::clamp(1.2f - daylight * 1.6f, 0.0f, 1.0f);
+    std::vector<const Light*> lamps;
+    if (lamp_share > 0) {
+        lamps = world_.lamps(kMostLamps);
+    }
+    const int lamp_count = static_cast<int>(lamps.size());
+    ++frame_;
+    // Each variant of the lit shader gets this frame's uniforms when first drawn with.
+    auto use_lit = [&](bool with_shadows, bool with_lamps) {
+        Program& p = *lit(with_shadows, with_lamps ? lamp_count : 0);
         p.use();
+        if (p.frame == frame_) {
+            return;
+        }
+        p.frame = frame_;
         p.set("u_view_projection", view_projection);
         p.set("u_light_view_projection", light_vp);
         p.set("u_light_direction", light_dir);
@@ -702,60 +801,150 @@ void GlRenderer::draw_scene(int width, int height) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadow_tex_);
         p.set_int("u_shadow_map", 0);
-        set_lamps(p, light_color);
+        set_lamps(p, lamps, lamp_share);
     };
-    set_up(*far_);
-    set_up(*plain_);
-    set_up(*lit_);
-    // Lamps reach a few tens of metres: scenery wholly beyond them is drawn without them.
-    std::vector<std::pair<Vec3, float>> reach_of_lamps;
-    for (const Light* l : world_.lamps(4)) {
-        reach_of_lamps.emplace_back(l->object().position(), l->range);
-    }
-    auto out_of_lamps = [&](const Object& o) {
+    // Lamps reach a few tens of metres: what lies wholly beyond them is drawn without them.
+    auto in_lamps = [&](const Object& o) {
         float radius = o.lossy_scale().length() * 0.5f;
-        return std::all_of(reach_of_lamps.begin(), reach_of_lamps.end(), [&](const auto& lamp) {
-            return distance(lamp.first, o.position()) > lamp.second + radius;
+        return std::any_of(lamps.begin(), lamps.end(), [&](const Light* l) {
+            return distance(l->object().position(), o.position()) <= l->range + radius;
         });
     };
-    Program& p = *lit_;
+    // The shadow map covers a square round the focus: what lies wholly outside it takes no
+    // shadow there, and is drawn without looking one up. Its near side is open, as the
+    // lookup is.
+    auto shadow_planes = frustum_planes(light_vp);
+    auto in_shadow_map = [&](const Object& o) {
+        if (!shadows) {
+            return false;
+        }
+        float radius = o.lossy_scale().length() * 0.5f * 1.01f + 0.05f;
+        Vec3 c = o.position();
+        for (size_t i : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{5}}) {
+            const auto& q = shadow_planes[i];
+            if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -radius) {
+                return false;
+            }
+        }
+        return true;
+    };
 
     // Opaque surfaces, then paint on them, then see-through ones, each in one instanced draw
-    // per mesh kind (see-through ones one by one, far to near).
+    // per mesh kind and shader variant (see-through ones one by one, far to near).
     auto planes = frustum_planes(view_projection);
-    std::array<std::vector<Instance>, kMeshKinds> opaque, plain, far, decals;
+    // By [takes a shadow][in the lamps' reach].
+    Groups opaque[2][2], decals[2][2], scenery[2];
     std::vector<const MeshRenderer*> clear;
     for (const MeshRenderer* r : world_.renderers()) {
         if (!r->active_and_enabled() || !may_be_seen(planes, r->object())) {
             continue;
         }
+        const Object& o = r->object();
+        size_t kind = static_cast<size_t>(r->kind());
         if (r->decal) {
-            decals[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
+            decals[in_shadow_map(o)][in_lamps(o)][kind].push_back(instance_of(*r));
         } else if (r->color().a < 0.999f) {
             clear.push_back(r);
         } else if (!r->receiveShadows) {
-            auto& group = out_of_lamps(r->object()) ? far : plain;
-            group[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
+            scenery[in_lamps(o)][kind].push_back(instance_of(*r));
         } else {
-            opaque[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
+            opaque[in_shadow_map(o)][in_lamps(o)][kind].push_back(instance_of(*r));
         }
     }
-    for (size_t k = 0; k < kMeshKinds; ++k) {
-        draw_instances(static_cast<MeshKind>(k), opaque[k]);
+    std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
+        return distance(a->object().position(), eye) > distance(b->object().position(), eye);
+    });
+
+    // Every instance of the frame goes into one buffer, the draws take their parts of it.
+    using Batches = std::array<Batch, kMeshKinds>;
+    frame_instances_.clear();
+    auto add = [&](const Groups& groups) {
+        Batches out;
+        for (size_t k = 0; k < kMeshKinds; ++k) {
+            out[k] = add_batch(static_cast<MeshKind>(k), groups[k]);
+        }
+        return out;
+    };
+    Batches caster_batches = add(casters);
+    Batches opaque_batches[2][2], decal_batches[2][2], scenery_batches[2];
+    for (int s = 0; s < 2; ++s) {
+        scenery_batches[s] = add(scenery[s]);
+        for (int l = 0; l < 2; ++l) {
+            opaque_batches[s][l] = add(opaque[s][l]);
+            decal_batches[s][l] = add(decals[s][l]);
+        }
+    }
+    std::vector<Batch> clear_batches;
+    for (const MeshRenderer* r : clear) {
+        clear_batches.push_back(add_batch(r->kind(), {instance_of(*r)}));
+    }
+    upload_instances();
+
+    // The shadow map is drawn again only when a caster or the light's view changed.
+    if (shadows) {
+        size_t count = 0;
+        for (const auto& g : casters) {
+            count += g.size();
+        }
+        const Instance* first = frame_instances_.data() + caster_batches[0].first;
+        bool same = shadow_valid_ && light_vp.m == shadow_light_vp_.m &&
+                    shadow_casters_.size() == count &&
+                    std::equal(shadow_casters_.begin(), shadow_casters_.end(), first);
+        for (size_t k = 0; same && k < kMeshKinds; ++k) {
+            same = shadow_counts_[k] == caster_batches[k].count;
+        }
+        if (!same) {
+            draw_shadows(light_vp, caster_batches);
+            shadow_valid_ = true;
+            shadow_light_vp_ = light_vp;
+            shadow_casters_.assign(first, first + count);
+            for (size_t k = 0; k < kMeshKinds; ++k) {
+                shadow_counts_[k] = caster_batches[k].count;
+            }
+        }
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(target));
+    glViewport(0, 0, width, height);
+    glClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+
+    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Batches& batches) {
+        if (std::all_of(batches.begin(), batches.end(),
+                        [](const Batch& b) { return b.count == 0; })) {
+            return;
+        }
+        use_lit(with_shadows, with_lamps);
+        for (const Batch& b : batches) {
+            draw_instances(b);
+        }
+    };
+    for (int s = 1; s >= 0; --s) {
+        for (int l = 1; l >= 0; --l) {
+            draw_groups(s, l, opaque_batches[s][l]);
+        }
     }
     // The scenery after the course, so that the depth test spares what the course hides; its
     // closed, unmirrored shapes show no back faces, which would be shaded and then covered.
     glCullFace(GL_BACK);
-    for (auto [program, groups] : {std::pair{plain_.get(), &plain}, std::pair{far_.get(), &far}}) {
-        program->use();
-        for (size_t k = 0; k < kMeshKinds; ++k) {
-            auto kind = static_cast<MeshKind>(k);
-            if (kind == MeshKind::Plane) {
+    for (int l = 1; l >= 0; --l) {
+        if (std::all_of(scenery[l].begin(), scenery[l].end(),
+                        [](const auto& g) { return g.empty(); })) {
+            continue;
+        }
+        use_lit(false, l);
+        for (const Batch& b : scenery_batches[l]) {
+            if (b.kind == MeshKind::Plane) {
                 glDisable(GL_CULL_FACE);
             } else {
                 glEnable(GL_CULL_FACE);
             }
-            draw_instances(kind, (*groups)[k]);
+            draw_instances(b);
         }
     }
     glDisable(GL_CULL_FACE);
@@ -763,39 +952,30 @@ void GlRenderer::draw_scene(int width, int height) {
     // cover most of the picture, and each pixel is shaded once.
     glDepthMask(GL_FALSE);
     draw_sky(Mat4::rotation(facing), fov, aspect, sky);
-    p.use();
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (size_t k = 0; k < kMeshKinds; ++k) {
-        draw_instances(static_cast<MeshKind>(k), decals[k]);
+    for (int s = 1; s >= 0; --s) {
+        for (int l = 1; l >= 0; --l) {
+            draw_groups(s, l, decal_batches[s][l]);
+        }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
-        return distance(a->object().position(), eye) > distance(b->object().position(), eye);
-    });
-    for (const MeshRenderer* r : clear) {
-        std::vector<Instance> one{instance_of(*r)};
-        draw_instances(r->kind(), one);
+    for (size_t i = 0; i < clear.size(); ++i) {
+        use_lit(in_shadow_map(clear[i]->object()), in_lamps(clear[i]->object()));
+        draw_instances(clear_batches[i]);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
 }
 
-void GlRenderer::set_lamps(Program& p, Color sun) {
-    // Lamps show where the sun is weak: by day they would only wash out the road.
-    float daylight = 0.3f * sun.r + 0.55f * sun.g + 0.15f * sun.b;
-    float share = std::clamp(1.2f - daylight * 1.6f, 0.0f, 1.0f);
-    auto lamps = world_.lamps(4);
-    if (share <= 0) {
-        lamps.clear();
-    }
+void GlRenderer::set_lamps(Program& p, const std::vector<const Light*>& lamps, float share) {
     std::array<float, 12> position{}, direction{}, color{};
     std::array<float, 8> cone{};
-    std::array<float, 4> range{};
+    std::array<float, 4> range{1, 1, 1, 1};
     for (size_t i = 0; i < lamps.size(); ++i) {
         const Light& l = *lamps[i];
         Vec3 at = l.object().position();
@@ -809,7 +989,6 @@ void GlRenderer::set_lamps(Program& p, Color sun) {
         cone[i * 2 + 1] = std::cos(half);
         range[i] = l.range;
     }
-    p.set_int("u_lamp_count", static_cast<int>(lamps.size()));
     glUniform3fv(p.at("u_lamp_position"), 4, position.data());
     glUniform3fv(p.at("u_lamp_direction"), 4, direction.data());
     glUniform3fv(p.at("u_lamp_color"), 4, color.data());
@@ -834,21 +1013,51 @@ GlRenderer::Instance GlRenderer::instance_of(const MeshRenderer& r) {
     return in;
 }
 
-void GlRenderer::draw_instances(MeshKind kind, const std::vector<Instance>& instances) {
-    if (instances.empty()) {
-        return;
-    }
-    const MeshBuffer& m = mesh(kind);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
-                 instances.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertices, static_cast<GLsizei>(instances.size()));
-    ++stats_.draw_calls;
-    stats_.triangles += m.vertices / 3 * static_cast<int>(instances.size());
+GlRenderer::Batch GlRenderer::add_batch(MeshKind kind, const std::vector<Instance>& instances) {
+    Batch b{kind, frame_instances_.size(), instances.size()};
+    frame_instances_.insert(frame_instances_.end(), instances.begin(), instances.end());
+    return b;
 }
 
-void GlRenderer::draw_shadows(const Mat4& light_vp) {
+void GlRenderer::upload_instances() {
+    // One upload a frame, and none when nothing moved: a software rasteriser must finish
+    // the draws that read a buffer before it can be written again.
+    if (frame_instances_ == uploaded_instances_) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame_instances_.size() * sizeof(Instance)),
+                 frame_instances_.data(), GL_DYNAMIC_DRAW);
+    uploaded_instances_ = frame_instances_;
+}
+
+void GlRenderer::draw_instances(const Batch& b) {
+    if (b.count == 0) {
+        return;
+    }
+    const MeshBuffer& m = mesh(b.kind);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    // ES 3.0 has no first instance: the per-instance attributes start at the batch instead.
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const size_t base = b.first * sizeof(Instance);
+    for (int column = 0; column < 4; ++column) {
+        glVertexAttribPointer(static_cast<unsigned>(2 + column), 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + sizeof(float) * 4 * column));
+    }
+    for (int column = 0; column < 3; ++column) {
+        glVertexAttribPointer(static_cast<unsigned>(6 + column), 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + sizeof(float) * (16 + 3 * column)));
+    }
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + sizeof(float) * 25));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertices, static_cast<GLsizei>(b.count));
+    ++stats_.draw_calls;
+    stats_.triangles += m.vertices / 3 * static_cast<int>(b.count);
+}
+
+void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMeshKinds>& casters) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, shadow_size_, shadow_size_);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -860,18 +1069,9 @@ void GlRenderer::draw_shadows(const Mat4& light_vp) {
     Program& p = *depth_;
     p.use();
     p.set("u_view_projection", light_vp);
-    auto planes = frustum_planes(light_vp);
-    std::array<std::vector<Instance>, kMeshKinds> casters;
-    for (const MeshRenderer* r : world_.renderers()) {
-        if (!r->active_and_enabled() || !r->castShadows || r->decal || r->color().a < 0.5f ||
-            !may_be_seen(planes, r->object())) {
-            continue;
-        }
-        casters[static_cast<size_t>(r->kind())].push_back(instance_of(*r));
-    }
     int triangles = stats_.triangles;
-    for (size_t k = 0; k < kMeshKinds; ++k) {
-        draw_instances(static_cast<MeshKind>(k), casters[k]);
+    for (const Batch& b : casters) {
+        draw_instances(b);
     }
     stats_.triangles = triangles;  // counts what the player sees
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -893,9 +1093,7 @@ void GlRenderer::draw_sky(const Mat4& rotation, float fov, float aspect, const S
     ++stats_.draw_calls;
 }
 
-void GlRenderer::draw_ui(int width, int height) {
-    std::vector<UiDrawItem> items = engine_.subsystem<UiSystem>().draw_list(
-        static_cast<float>(width), static_cast<float>(height));
+void GlRenderer::draw_ui(int width, int height, std::span<const UiDrawItem> items) {
     if (items.empty()) {
         return;
     }
@@ -904,13 +1102,62 @@ void GlRenderer::draw_ui(int width, int height) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     float sw = static_cast<float>(width), sh = static_cast<float>(height);
-    std::vector<float> vertices;
-    for (const UiDrawItem& item : items) {
+    // All the frame's text in one buffer, uploaded once and only when it changed: a software
+    // rasteriser finishes the draws that read a buffer before it is written again. A label's
+    // glyphs are laid out again only when it changes.
+    text_vertices_.clear();
+    std::vector<std::pair<size_t, size_t>> text_ranges(items.size());
+    if (text_layouts_.size() > 512) {
+        text_layouts_.clear();
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UiDrawItem& item = items[i];
+        if (item.kind != UiDrawItem::Kind::Text) {
+            continue;
+        }
+        std::string key(item.text);
+        for (float f :
+             {item.font_pixels, item.x, item.y, item.width, static_cast<float>(item.alignment),
+              item.bold ? 1.0f : 0.0f, item.wrap ? 1.0f : 0.0f}) {
+            key.append(reinterpret_cast<const char*>(&f), sizeof f);
+        }
+        auto [at, fresh] = text_layouts_.try_emplace(std::move(key));
+        if (fresh) {
+            for (const GlyphQuad& g :
+                 font_.layout(item.text, item.font_pixels, item.bold, item.alignment, item.wrap,
+                              item.x, item.y, item.width)) {
+                const float quad[] = {g.x0, g.y0, g.u0, g.v0, g.x1, g.y0, g.u1, g.v0,
+                                      g.x1, g.y1, g.u1, g.v1, g.x0, g.y0, g.u0, g.v0,
+                                      g.x1, g.y1, g.u1, g.v1, g.x0, g.y1, g.u0, g.v1};
+                at->second.insert(at->second.end(), std::begin(quad), std::end(quad));
+            }
+        }
+        text_ranges[i] = {text_vertices_.size() / 4, at->second.size() / 4};
+        text_vertices_.insert(text_vertices_.end(), at->second.begin(), at->second.end());
+    }
+    if (!text_vertices_.empty() && text_vertices_ != uploaded_text_) {
+        glBindBuffer(GL_ARRAY_BUFFER, text_vbo_);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(text_vertices_.size() * sizeof(float)),
+                     text_vertices_.data(), GL_DYNAMIC_DRAW);
+        uploaded_text_ = text_vertices_;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UiDrawItem& item = items[i];
         if (item.kind == UiDrawItem::Kind::Image) {
             if (item.width <= 0 || item.height <= 0 || item.color.a <= 0 || item.fill <= 0) {
                 continue;
             }
-            Program& p = *ui_;
+            int shape = shape_code(item.sprite);
+            unsigned picture = shape == 9 ? texture(item.sprite) : 0;
+            if (shape == 9 && picture == 0) {
+                shape = 0;  // a picture that cannot be read shows as its plain colour
+            }
+            Program* shaped = ui_shape(shape);
+            if (!shaped) {
+                continue;
+            }
+            Program& p = *shaped;
             p.use();
             p.set("u_screen", sw, sh);
             p.set("u_center", item.x, item.y);
@@ -919,12 +1166,6 @@ void GlRenderer::draw_ui(int width, int height) {
             p.set("u_color", item.color);
             p.set("u_fill", item.fill);
             p.set("u_radius", 16 * item.pixel_scale);
-            int shape = shape_code(item.sprite);
-            unsigned picture = shape == 9 ? texture(item.sprite) : 0;
-            if (shape == 9 && picture == 0) {
-                shape = 0;  // a picture that cannot be read shows as its plain colour
-            }
-            p.set_int("u_shape", shape);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, picture ? picture : font_tex_);
             p.set_int("u_texture", 0);
@@ -933,18 +1174,9 @@ void GlRenderer::draw_ui(int width, int height) {
             ++stats_.draw_calls;
             continue;
         }
-        std::vector<GlyphQuad> glyphs =
-            font_.layout(item.text, item.font_pixels, item.bold, item.alignment, item.wrap, item.x,
-                         item.y, item.width);
-        if (glyphs.empty()) {
+        auto [first, count] = text_ranges[i];
+        if (count == 0) {
             continue;
-        }
-        vertices.clear();
-        for (const GlyphQuad& g : glyphs) {
-            const float quad[] = {g.x0, g.y0, g.u0, g.v0, g.x1, g.y0, g.u1, g.v0,
-                                  g.x1, g.y1, g.u1, g.v1, g.x0, g.y0, g.u0, g.v0,
-                                  g.x1, g.y1, g.u1, g.v1, g.x0, g.y1, g.u0, g.v1};
-            vertices.insert(vertices.end(), std::begin(quad), std::end(quad));
         }
         Program& p = *text_;
         p.use();
@@ -960,10 +1192,7 @@ void GlRenderer::draw_ui(int width, int height) {
         glBindTexture(GL_TEXTURE_2D, font_tex_);
         p.set_int("u_atlas", 0);
         glBindVertexArray(text_vao_);
-        glBindBuffer(GL_ARRAY_BUFFER, text_vbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
-                     vertices.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(vertices.size() / 4));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
         ++stats_.draw_calls;
     }
     glBindVertexArray(0);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -110,6 +111,7 @@ class WindowedGame::Impl {
     double last_draw_ms_ = 0;
     std::chrono::steady_clock::time_point last_frame_;
     std::thread clips_ahead_;  // makes the sounds while the window and GL start
+    std::future<GlRenderer::BakedFont> font_ahead_;  // bakes the font meanwhile
 };
 
 class WindowedGame::Impl::Backend : public AppBackend {
@@ -181,8 +183,14 @@ WindowedGame::Impl::~Impl() {
 
 std::optional<std::string> WindowedGame::Impl::open() {
 #ifndef __EMSCRIPTEN__
-    // The browser build has no threads: there the sounds are made when first played.
+    // The browser build has no threads: there the sounds are made when first played, and the
+    // font is baked when the renderer starts.
     clips_ahead_ = make_clips_ahead(Mixer().output_rate());
+    font_ahead_ = std::async(std::launch::async, [assets = engine_.assets_dir()] {
+        GlRenderer::BakedFont baked{std::make_unique<FontAtlas>(), std::nullopt};
+        baked.error = baked.atlas->load_game_fonts(assets);
+        return baked;
+    });
 #endif
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches only
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
@@ -208,26 +216,48 @@ std::optional<std::string> WindowedGame::Impl::open() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Smooth edges where the GPU offers them: 4 samples a pixel, else none.
-    for (int samples : {4, 0}) {
+    // Smooth edges where the GPU offers them: 4 samples a pixel, else none. A software
+    // rasteriser offers the samples but pays for each of them, in time (the frame at half the
+    // speed) and in memory (the 4-sample picture, 30 MB at 1280 x 720), so the window opens
+    // without them first and only a GPU's is opened again with them. A browser's canvas
+    // asks for the samples first, as it may keep its first context's settings.
+    auto open_window = [&](int samples) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         window_ = SDL_CreateWindow(
             options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
-        if (samples == 0 || (context_ && !software_rasteriser())) {
-            break;
-        }
-        // A software rasteriser offers the samples but pays for each of them: it would
-        // draw the frame at half the speed, so it draws without.
+    };
+    auto close_window = [&] {
         if (context_) {
             SDL_GL_DeleteContext(context_);
             context_ = nullptr;
         }
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
+        if (window_) {
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+    };
+#ifdef __EMSCRIPTEN__
+    for (int samples : {4, 0}) {
+        open_window(samples);
+        if (samples == 0 || (context_ && !software_rasteriser())) {
+            break;
+        }
+        close_window();
     }
+#else
+    open_window(0);
+    if (context_ && !software_rasteriser()) {
+        close_window();
+        open_window(4);
+        if (!context_ || software_rasteriser()) {
+            close_window();
+            open_window(0);
+        }
+    }
+#endif
     if (!window_) {
         return std::string("cannot open the window: ") + SDL_GetError();
     }
@@ -240,7 +270,11 @@ std::optional<std::string> WindowedGame::Impl::open() {
         SDL_GL_SetSwapInterval(0);
     }
     renderer_ = std::make_unique<GlRenderer>(engine_);
-    if (auto error = renderer_->init()) {
+    std::optional<GlRenderer::BakedFont> font;
+    if (font_ahead_.valid()) {
+        font = font_ahead_.get();
+    }
+    if (auto error = renderer_->init(std::move(font))) {
         return "the renderer cannot start: " + *error;
     }
 
