@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/object.h"
 #include "engine/core/object_ref.h"
 #include "engine/physics/physics.h"
 
@@ -123,6 +124,7 @@ struct PhysicsCollider {
     bool needs_rebuild = true;
     bool moved_by_code = false;  // a static solid that code has moved: kinematic since
     bool in_world = false;
+    PhysicsCollider* next_on_object = nullptr;  // the object's next collider, for its moves
 
     Object& object() const;
     bool is_trigger() const;
@@ -207,6 +209,14 @@ class PhysicsWorld::Impl {
     uint64_t steps = 0;
     uint64_t next_id = 1;
     bool structure_dirty = false;
+    // A collider was told to rebuild outside a step (Collider::refresh): the next sync looks
+    // at every collider.
+    bool collider_rebuild_pending = false;
+    // The objects carrying colliders that moved since the last sync: it looks at their
+    // colliders only.
+    MoveList moved;
+    // The static solids that code has moved (kinematic since), in id order.
+    std::vector<PhysicsCollider*> moving_statics;
 
     void add_body(Rigidbody& rb);
     void remove_body(Rigidbody& rb);
@@ -228,6 +238,8 @@ class PhysicsWorld::Impl {
     void rebuild_if_needed(PhysicsBody& body);
 
   private:
+    // Brings one collider up to date with its object; `steps_left` as for sync.
+    void sync_collider(PhysicsCollider& c, int steps_left);
     PhysicsBody* resolve_owner(const PhysicsCollider& c) const;
     void assign_owner(PhysicsCollider& c, PhysicsBody* owner);
     void rebuild_body(PhysicsBody& b);
@@ -243,6 +255,8 @@ class PhysicsWorld::Impl {
     void place_triggers();
     void note_written(PhysicsBody& b);
     ActionBody& action_of(PhysicsBody& b);
+    std::vector<Object*> moved_objects_;     // kept to spare an allocation a step
+    std::vector<PhysicsCollider*> to_sync_;  // likewise
     void take_action_out(PhysicsBody& b);
     void sync_action(PhysicsBody& b);
 };
@@ -269,6 +283,9 @@ void objects_in_box(btCollisionWorld& world, const btVector3& low, const btVecto
                     std::vector<const btCollisionObject*>& out);
 RayHit cast_ray_among(const std::vector<const btCollisionObject*>& candidates,
                       const btVector3& from, const btVector3& to);
+// Whether the world's ray test from `from` to `to` would hit `object` (which must be in the
+// world): the broadphase's own test of the object's box there, then the shape's.
+bool ray_meets(const btCollisionObject& object, const btVector3& from, const btVector3& to);
 
 // Builds the Bullet shape of a collider at the given world scale.
 std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& desc, Vec3 scale);
