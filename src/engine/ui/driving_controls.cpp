@@ -39,12 +39,8 @@ float dead_zone(float v) {
 }  // namespace
 
 DrivenVehicle* driven_vehicle_of(const Object& object) {
-    for (const auto& c : object.components()) {
-        if (auto* v = dynamic_cast<DrivenVehicle*>(c.get())) {
-            return v;
-        }
-    }
-    return nullptr;
+    // The object remembers the answer, which the controls and the autopilot ask every frame.
+    return object.get<DrivenVehicle>();
 }
 
 void DrivingControls::show_steering_set(const DrivenVehicle& car) {
