@@ -54,6 +54,9 @@ void Object::set_tag(std::string tag) {
     if (indexed && !tag_.empty()) {
         graph_.active_by_tag_[tag_].insert(this);
     }
+    if (indexed) {
+        ++graph_.structure_revision_;  // what is found by tag has changed
+    }
 }
 
 void Object::set_active(bool active) {

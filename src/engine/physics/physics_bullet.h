@@ -125,6 +125,8 @@ struct PhysicsCollider {
     bool moved_by_code = false;  // a static solid that code has moved: kinematic since
     bool in_world = false;
     PhysicsCollider* next_on_object = nullptr;  // the object's next collider, for its moves
+    // The scene's structure revision when the owner was last looked for on a move.
+    uint64_t owner_resolved = ~uint64_t{0};
 
     Object& object() const;
     bool is_trigger() const;

@@ -330,8 +330,12 @@ void PhysicsWorld::Impl::sync_collider(PhysicsCollider& c, int steps_left) {
         // A move can put a collider under another body, unless it sits on its body's own
         // object: that one is found first however the object moves, and only a body or
         // collider coming or going (resolved above) can change it.
-        if (!c.owner || c.object_ptr != &c.owner->object()) {
+        // The owner is found again only when the scene's objects were re-parented or gained
+        // components since; a body coming or going is resolved above.
+        uint64_t structure = engine.scene().structure_revision();
+        if ((!c.owner || c.object_ptr != &c.owner->object()) && c.owner_resolved != structure) {
             assign_owner(c, resolve_owner(c));
+            c.owner_resolved = structure;
         }
         if (!c.needs_rebuild) {
             if (!(c.object().lossy_scale() == c.built_scale)) {
@@ -787,12 +791,14 @@ void PhysicsWorld::Impl::write_back(float alpha) {
 }
 
 void PhysicsWorld::Impl::note_written(PhysicsBody& b) {
+    // The body's object has just moved, so its revision is the newest of all; its colliders
+    // sit on it or below it, so theirs is the same, and their poses need not be worked out.
     b.revision = b.object().transform_revision();
     for (PhysicsCollider* c : b.solids) {
-        c->revision = c->object().transform_revision();
+        c->revision = b.revision;
     }
     for (PhysicsCollider* c : b.triggers) {
-        c->revision = c->object().transform_revision();
+        c->revision = b.revision;
     }
 }
 
