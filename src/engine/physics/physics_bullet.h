@@ -161,6 +161,10 @@ class ContactTracker {
         Vec3 point;
         Vec3 normal;  // from b towards a
         float speed = 0;
+        // The colliders, while the step's touches are compared with the last step's only.
+        const PhysicsCollider* collider_a = nullptr;
+        const PhysicsCollider* collider_b = nullptr;
+        btVector3 at{0, 0, 0};  // the point, as Bullet has it
         bool operator<(const Touch& o) const {
             return key_a != o.key_a ? key_a < o.key_a : key_b < o.key_b;
         }
@@ -174,6 +178,7 @@ class ContactTracker {
     };
 
     void collect(btDispatcher& dispatcher, std::vector<Touch>& out) const;
+    static void begin(Touch& touch);
     void push(EventKind kind, const Touch& touch);
     void dispatch();
     static void deliver(EventKind kind, const Touch& touch, const Side& self, const Side& other,
