@@ -77,27 +77,45 @@ struct EngineLevel {
     Engine engine;
 };
 
+// Timed in stretches of frames, each from a fresh level settled the same way, so that every
+// run times the same frames (a run that went on and on would drive the car into the props
+// after a number of frames that depends on how long the run is).
+constexpr int kStretch = 120;
+constexpr int kSettle = 120;  // frames: the crates settle, the car gets going
+
 void BM_PhysicsFrame(benchmark::State& state) {
-    EngineLevel level;
-    for (int i = 0; i < 120; ++i) {
-        level.engine.frame(kStep);  // the crates settle, the car gets going
-    }
-    for (auto _ : state) {
-        level.engine.frame(kStep);
-    }
+    std::unique_ptr<EngineLevel> level;
+    in_stretches(
+        state, kStretch,
+        [&] {
+            level.reset();
+            level = std::make_unique<EngineLevel>();
+            for (int i = 0; i < kSettle; ++i) {
+                level->engine.frame(kStep);
+            }
+        },
+        [&] { level->engine.frame(kStep); });
 }
 BENCHMARK(BM_PhysicsFrame);
 
 // The same level's own Bullet world stepped bare from the same state (see bare_step.h): the
 // car circles on with the throttle and steering it was given.
 void BM_PhysicsFrame_Floor(benchmark::State& state) {
-    EngineLevel level;
-    HeadlessApp app(level.engine, kStep);
-    app.run_frames(120);
-    BareStep bare(level.engine, app);
-    for (auto _ : state) {
-        bare.step();
-    }
+    std::unique_ptr<EngineLevel> level;
+    std::unique_ptr<HeadlessApp> app;
+    std::unique_ptr<BareStep> bare;
+    in_stretches(
+        state, kStretch,
+        [&] {
+            bare.reset();
+            app.reset();
+            level.reset();
+            level = std::make_unique<EngineLevel>();
+            app = std::make_unique<HeadlessApp>(level->engine, kStep);
+            app->run_frames(kSettle);
+            bare = std::make_unique<BareStep>(level->engine, *app);
+        },
+        [&] { bare->step(); });
 }
 BENCHMARK(BM_PhysicsFrame_Floor);
 

@@ -33,7 +33,7 @@ float signed_turn(Vec3 from, Vec3 to) {
 }  // namespace
 
 AutopilotPath* Autopilot::find_path() const {
-    return engine().scene().first_with<AutopilotPath>();
+    return path_.find(*this);
 }
 
 Vec3 AutopilotPath::world_point(size_t i) const {
@@ -94,7 +94,7 @@ void Autopilot::on_update() {
     if (!on) {
         return;
     }
-    Object* car = find_with_tag(names::tags::kPlayer);
+    Object* car = car_.find(*this);
     AutopilotPath* path = find_path();
     DrivenVehicle* vehicle = car ? driven_vehicle_of(*car) : nullptr;
     if (!vehicle || !path) {

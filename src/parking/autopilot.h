@@ -8,6 +8,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/vehicle_interface.h"
+#include "parking/scene_lookup.h"
+#include "state/names.h"
 
 namespace curbside {
 
@@ -59,6 +61,8 @@ class Autopilot : public Component {
     float rear_axle(const Object& car) const;
     AutopilotPath* find_path() const;
 
+    TaggedLookup car_{names::tags::kPlayer};
+    mutable FirstWithLookup<AutopilotPath> path_;
     size_t next_ = 0;
     bool waiting_ = false;
     // What the barrier at the gate showed on the last frame of the wait.

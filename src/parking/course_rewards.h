@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "parking/scene_lookup.h"
+#include "state/names.h"
 
 namespace curbside {
 
@@ -47,6 +49,7 @@ class ParkingRewards : public Component {
     void set_counted_texts();
 
     double started_ = 0;
+    TaggedLookup car_{names::tags::kPlayer};
     double touched_at_ = -1;  // seconds from the start to the completion touch, -1 before
     int balance_before_ = 0;
     int stars_ = 0;

@@ -81,7 +81,7 @@ void HitFeedback::on_start() {
 
 void HitFeedback::on_update() {
     if (!hit_) {
-        Object* car = find_with_tag(names::tags::kPlayer);
+        Object* car = car_.find(*this);
         auto* judge = car ? car->get<DetectCarCollusion>() : nullptr;
         Object* touched = judge && judge->is_blinking() ? judge->touched() : nullptr;
         if (touched) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "parking/scene_lookup.h"
+#include "state/names.h"
 
 namespace curbside {
 
@@ -36,6 +38,7 @@ class HitFeedback : public Component {
   private:
     void on_hit(Object& touched, Object& car);
 
+    TaggedLookup car_{names::tags::kPlayer};
     bool hit_ = false;
     float since_ = 0;  // game seconds since the hit
     Vec3 at_;          // where the sparks start

@@ -135,7 +135,7 @@ void DetectCarCollusion::leftCourse() {
     announce(ParkingResult::OffCourse);
 }
 
-bool DetectCarCollusion::off_course() const {
+bool DetectCarCollusion::off_course() {
     if (!car || car->is_kinematic()) {
         return false;
     }
@@ -146,7 +146,7 @@ bool DetectCarCollusion::off_course() const {
     auto* world = engine().find_subsystem<PhysicsWorld>();
     // From just above the bottom of the car, so the ray starts below its own body.
     Vec3 from = centre + Vec3{0, 0.1f, 0};
-    return world && !world->raycast(from, Vec3{0, -1, 0}, kGroundSearch);
+    return world && !world->ray_hits_solid(from, Vec3{0, -1, 0}, kGroundSearch, ground_);
 }
 
 void DetectCarCollusion::on_update() {

@@ -14,6 +14,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/vehicle_interface.h"
+#include "engine/physics/physics.h"
 
 namespace curbside {
 
@@ -72,7 +73,7 @@ class DetectCarCollusion : public Component {
     void announce(ParkingResult result);
     void freeze_car();
     void buzz();
-    bool off_course() const;
+    bool off_course();
 
     std::vector<std::pair<ObjectRef, ResultListener>> listeners;
     Rigidbody* car = nullptr;  // the car's own rigid body
@@ -83,6 +84,8 @@ class DetectCarCollusion : public Component {
     bool shownByAutopilot = false;
     float startHeight = 0;
     ObjectRef rend;  // the object touched last, whose renderer blinks
+    // The ground the car stood on at the last look, which is looked at first.
+    PhysicsWorld::RayMemory ground_;
 };
 
 void register_detect_car_collusion(ComponentRegistry& registry);

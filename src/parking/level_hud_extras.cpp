@@ -21,8 +21,8 @@ void LevelNumberLabel::on_start() {
 }
 
 void GuidanceArrow::on_update() {
-    Object* car = find_with_tag(names::tags::kPlayer);
-    Object* goal = find_with_tag(names::tags::kLevelComplete);
+    Object* car = car_.find(*this);
+    Object* goal = goal_.find(*this);
     if (!car || !goal) {
         return;
     }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "parking/scene_lookup.h"
+#include "state/names.h"
 
 namespace curbside {
 
@@ -29,6 +31,10 @@ class GuidanceArrow : public Component {
 
   protected:
     void on_update() override;
+
+  private:
+    TaggedLookup car_{names::tags::kPlayer};
+    TaggedLookup goal_{names::tags::kLevelComplete};
 };
 
 void register_level_hud_extras(ComponentRegistry& registry);

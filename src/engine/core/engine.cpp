@@ -306,17 +306,39 @@ void Engine::run_frame_hooks() {
                 }
             }
         }
+        // Most of a course's components with frame work sit on objects that are switched
+        // off (screens not shown); an object switched on changes the structure revision, so
+        // until then only those on active objects need looking at.
+        active_updaters_.clear();
+        for (size_t i = 0; i < updaters_.size(); ++i) {
+            if (updaters_[i]->object().active()) {
+                active_updaters_.push_back(i);
+            }
+        }
         updaters_revision_ = scene_.structure_revision();
     }
     bool idle_found = false;
-    for (Component* c : updaters_) {
+    auto run = [&idle_found](Component* c) {
         if (c->running_ && c->started_ && !c->destroyed_ && c->object().active()) {
             c->on_update();
             idle_found = idle_found || c->no_frame_hook_;
         }
+    };
+    size_t rest = updaters_.size();
+    for (size_t i : active_updaters_) {
+        run(updaters_[i]);
+        if (scene_.structure_revision() != updaters_revision_) {
+            rest = i + 1;
+            break;
+        }
+    }
+    // Something was switched on or off during the pass: the rest of it looks at every
+    // component of the list, as it stood when the pass began.
+    for (size_t i = rest; i < updaters_.size(); ++i) {
+        run(updaters_[i]);
     }
     if (idle_found) {
-        std::erase_if(updaters_, [](const Component* c) { return c->no_frame_hook_; });
+        updaters_revision_ = ~uint64_t{0};  // made again without them next frame
     }
 }
 

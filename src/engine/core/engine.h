@@ -176,6 +176,7 @@ class Engine {
     // The components with frame work, in creation order of their objects, as of a structure
     // revision of the scene.
     std::vector<Component*> updaters_;
+    std::vector<size_t> active_updaters_;  // those of updaters_ on active objects, by index
     uint64_t updaters_revision_ = ~uint64_t{0};
 };
 

@@ -20,7 +20,9 @@ Vec3 divide(Vec3 v, Vec3 s) {
 Object::Object(SceneGraph& graph, uint64_t creation_order)
     : graph_(graph), creation_order_(creation_order) {}
 
-Object::~Object() = default;
+Object::~Object() {
+    stop_following_moves();
+}
 
 Engine& Object::engine() const {
     return graph_.engine();
@@ -53,6 +55,9 @@ void Object::set_tag(std::string tag) {
     tag_ = std::move(tag);
     if (indexed && !tag_.empty()) {
         tag_list_ = graph_.active_by_tag_.insert(tag_, this);
+    }
+    if (indexed) {
+        ++graph_.structure_revision_;  // what is found by tag has changed
     }
 }
 
@@ -153,8 +158,48 @@ void Object::mark_world_dirty() {
         return;
     }
     world_dirty_ = true;
+    if (move_list_) {
+        put_on_move_list();
+    }
     for (Object* c : children_) {
         c->mark_world_dirty();
+    }
+}
+
+void Object::follow_moves(MoveList& list, void* note) {
+    if (move_list_ != &list) {
+        stop_following_moves();
+        move_list_ = &list;
+    }
+    move_note_ = note;
+    // It may be stale already, and a stale pose raises no further news: it goes on the list
+    // at once, so its follower reads it.
+    put_on_move_list();
+}
+
+void Object::stop_following_moves() {
+    if (move_list_ && move_listed_) {
+        move_list_->objects_[move_index_] = nullptr;  // taken out without a search
+    }
+    move_list_ = nullptr;
+    move_note_ = nullptr;
+    move_listed_ = false;
+}
+
+void Object::put_on_move_list() {
+    if (!move_listed_) {
+        move_listed_ = true;
+        move_index_ = move_list_->objects_.size();
+        move_list_->objects_.push_back(this);
+    }
+}
+
+void MoveList::take(std::vector<Object*>& out) {
+    out.clear();
+    out.swap(objects_);
+    std::erase(out, nullptr);
+    for (Object* o : out) {
+        o->move_listed_ = false;
     }
 }
 

@@ -17,6 +17,7 @@ namespace curbside {
 class Component;
 class Engine;
 class ObjectList;
+class MoveList;
 class SceneGraph;
 struct ComponentType;
 
@@ -79,6 +80,14 @@ class Object {
         return world_revision_;
     }
 
+    // From now on a move of the object or of a parent puts it on `list` (see MoveList);
+    // `note` is the follower's own, for finding what it keeps of the object. An object has
+    // one follower at a time.
+    void follow_moves(MoveList& list, void* note);
+    void stop_following_moves();
+    MoveList* move_list() const { return move_list_; }
+    void* move_note() const { return move_note_; }
+
     // The first component that is a T. Each answer is remembered until a component is
     // added: the engine asks the same objects for the same types every frame, and a failed
     // dynamic_cast costs a string compare of type names.
@@ -123,6 +132,7 @@ class Object {
   private:
     friend class SceneGraph;
     friend class ObjectRef;
+    friend class MoveList;
     Object(SceneGraph& graph, uint64_t creation_order);
 
     void attach_component(std::unique_ptr<Component> component);
@@ -139,6 +149,7 @@ class Object {
         }
     }
     void recompute_world() const;
+    void put_on_move_list();
 
     SceneGraph& graph_;
     uint64_t creation_order_;
@@ -167,12 +178,37 @@ class Object {
     mutable Quat world_rotation_;
     mutable Vec3 world_scale_{1, 1, 1};
     mutable uint64_t world_revision_ = 0;
+    MoveList* move_list_ = nullptr;  // the follower's list of moved objects, or null
+    void* move_note_ = nullptr;
+    size_t move_index_ = 0;     // its entry on move_list_ while move_listed_
+    bool move_listed_ = false;  // on move_list_ now
     struct Lookup {
         const std::type_info* type;
         void* found;  // a T* for the T of `type`, or null
     };
     mutable std::vector<Lookup> lookups_;
     std::vector<std::unique_ptr<Component>> components_;
+};
+
+// The objects a system follows (Object::follow_moves) that moved, they or a parent, since
+// the system last took the list, each once. The physics follows the objects that carry
+// colliders this way, so a step looks at the few that moved instead of asking every one.
+// An object goes on the list when its kept world pose goes stale, and a taker reads each
+// taken object's pose or revision, which keeps it fresh until its next move.
+class MoveList {
+  public:
+    MoveList() = default;
+    MoveList(const MoveList&) = delete;
+    MoveList& operator=(const MoveList&) = delete;
+
+    bool empty() const { return objects_.empty(); }
+    // Hands the moved objects over into `out` (emptied first, then in no particular order)
+    // and starts a new list.
+    void take(std::vector<Object*>& out);
+
+  private:
+    friend class Object;
+    std::vector<Object*> objects_;
 };
 
 // Shows or hides the object a field refers to; a reference to nothing, or to an object that

@@ -131,8 +131,9 @@ class SceneGraph {
 
     Object* resolve(uint32_t slot, uint32_t generation) const;
 
-    // Changes whenever an object is made, destroyed, reparented or switched on or off, or
-    // gains a component: the frame loop's list of components and the UI layout follow it.
+    // Changes whenever an object is made, destroyed, reparented, switched on or off or
+    // retagged, or gains a component: the frame loop's list of components and the UI layout
+    // follow it.
     uint64_t structure_revision() const { return structure_revision_; }
 
     // Components whose object became active (or which were enabled) and that have not

@@ -107,6 +107,7 @@ void Collider::on_disable() {
 void Collider::refresh() {
     if (record_) {
         record_->needs_rebuild = true;
+        world_of(*this).collider_rebuild_pending = true;
         if (record_->owner) {
             record_->owner->needs_rebuild = true;
         }
@@ -236,6 +237,45 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     hit.normal = from_bt(found.normal);
     hit.distance = static_cast<float>(found.fraction) * max_distance;
     return hit;
+}
+
+bool PhysicsWorld::ray_hits_solid(Vec3 origin, Vec3 direction, float max_distance,
+                                  RayMemory& memory) {
+    // As raycast() does it, so that the answer is the same.
+    impl_->sync(1);
+    Vec3 dir = direction.normalized();
+    btVector3 from = to_bt(origin);
+    btVector3 to = to_bt(origin + dir * max_distance);
+
+    auto& colliders = impl_->colliders;
+    if (memory.collider_id != 0) {
+        // Colliders stand in the order of their ids; one that went away, or one before it,
+        // moves the rest down.
+        if (memory.index >= colliders.size() || colliders[memory.index]->id != memory.collider_id) {
+            auto at = std::lower_bound(colliders.begin(), colliders.end(), memory.collider_id,
+                                       [](const auto& c, uint64_t id) { return c->id < id; });
+            memory.index = static_cast<size_t>(at - colliders.begin());
+        }
+        if (memory.index < colliders.size() && colliders[memory.index]->id == memory.collider_id) {
+            const PhysicsCollider& c = *colliders[memory.index];
+            if (c.own && c.in_world && c.own->hasContactResponse() && ray_meets(*c.own, from, to)) {
+                return true;
+            }
+        }
+    }
+    RayHit found = cast_ray(*impl_->world, from, to,
+                            [](const btCollisionObject& o) { return o.hasContactResponse(); });
+    if (!found.object) {
+        return false;
+    }
+    if (found.object->getUserIndex() == static_cast<int>(RecordKind::Collider)) {
+        const auto* c = static_cast<const PhysicsCollider*>(found.object->getUserPointer());
+        memory.collider_id = c->id;
+        auto at = std::lower_bound(colliders.begin(), colliders.end(), c->id,
+                                   [](const auto& r, uint64_t id) { return r->id < id; });
+        memory.index = static_cast<size_t>(at - colliders.begin());
+    }
+    return true;
 }
 
 Vec3 PhysicsWorld::gravity() const {

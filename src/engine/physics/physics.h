@@ -94,6 +94,16 @@ class PhysicsWorld final : public EngineSystem {
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float max_distance,
                                       bool include_triggers = false);
 
+    // What a ray cast again and again (from a car down to the ground) met last time.
+    struct RayMemory {
+        uint64_t collider_id = 0;  // 0: nothing yet
+        size_t index = 0;          // where that collider stood among the world's
+    };
+    // Whether any solid collider lies along the ray: exactly whether raycast() finds one, but
+    // the static collider the ray met last time is tried first, which spares the search
+    // through the whole world while the ray stays on the same ground.
+    bool ray_hits_solid(Vec3 origin, Vec3 direction, float max_distance, RayMemory& memory);
+
     Vec3 gravity() const;
     void set_gravity(Vec3 gravity);
     uint64_t step_count() const;

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/object.h"
 #include "engine/core/object_ref.h"
 #include "engine/physics/physics.h"
 
@@ -123,6 +124,9 @@ struct PhysicsCollider {
     bool needs_rebuild = true;
     bool moved_by_code = false;  // a static solid that code has moved: kinematic since
     bool in_world = false;
+    PhysicsCollider* next_on_object = nullptr;  // the object's next collider, for its moves
+    // The scene's structure revision when the owner was last looked for on a move.
+    uint64_t owner_resolved = ~uint64_t{0};
 
     Object& object() const;
     bool is_trigger() const;
@@ -157,6 +161,10 @@ class ContactTracker {
         Vec3 point;
         Vec3 normal;  // from b towards a
         float speed = 0;
+        // The colliders, while the step's touches are compared with the last step's only.
+        const PhysicsCollider* collider_a = nullptr;
+        const PhysicsCollider* collider_b = nullptr;
+        btVector3 at{0, 0, 0};  // the point, as Bullet has it
         bool operator<(const Touch& o) const {
             return key_a != o.key_a ? key_a < o.key_a : key_b < o.key_b;
         }
@@ -170,6 +178,7 @@ class ContactTracker {
     };
 
     void collect(btDispatcher& dispatcher, std::vector<Touch>& out) const;
+    static void begin(Touch& touch);
     void push(EventKind kind, const Touch& touch);
     void dispatch();
     static void deliver(EventKind kind, const Touch& touch, const Side& self, const Side& other,
@@ -207,6 +216,14 @@ class PhysicsWorld::Impl {
     uint64_t steps = 0;
     uint64_t next_id = 1;
     bool structure_dirty = false;
+    // A collider was told to rebuild outside a step (Collider::refresh): the next sync looks
+    // at every collider.
+    bool collider_rebuild_pending = false;
+    // The objects carrying colliders that moved since the last sync: it looks at their
+    // colliders only.
+    MoveList moved;
+    // The static solids that code has moved (kinematic since), in id order.
+    std::vector<PhysicsCollider*> moving_statics;
 
     void add_body(Rigidbody& rb);
     void remove_body(Rigidbody& rb);
@@ -228,6 +245,8 @@ class PhysicsWorld::Impl {
     void rebuild_if_needed(PhysicsBody& body);
 
   private:
+    // Brings one collider up to date with its object; `steps_left` as for sync.
+    void sync_collider(PhysicsCollider& c, int steps_left);
     PhysicsBody* resolve_owner(const PhysicsCollider& c) const;
     void assign_owner(PhysicsCollider& c, PhysicsBody* owner);
     void rebuild_body(PhysicsBody& b);
@@ -243,6 +262,8 @@ class PhysicsWorld::Impl {
     void place_triggers();
     void note_written(PhysicsBody& b);
     ActionBody& action_of(PhysicsBody& b);
+    std::vector<Object*> moved_objects_;     // kept to spare an allocation a step
+    std::vector<PhysicsCollider*> to_sync_;  // likewise
     void take_action_out(PhysicsBody& b);
     void sync_action(PhysicsBody& b);
 };
@@ -269,6 +290,9 @@ void objects_in_box(btCollisionWorld& world, const btVector3& low, const btVecto
                     std::vector<const btCollisionObject*>& out);
 RayHit cast_ray_among(const std::vector<const btCollisionObject*>& candidates,
                       const btVector3& from, const btVector3& to);
+// Whether the world's ray test from `from` to `to` would hit `object` (which must be in the
+// world): the broadphase's own test of the object's box there, then the shape's.
+bool ray_meets(const btCollisionObject& object, const btVector3& from, const btVector3& to);
 
 // Builds the Bullet shape of a collider at the given world scale.
 std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& desc, Vec3 scale);

@@ -83,14 +83,13 @@ void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) 
             Touch t;
             t.key_a = c0->id;
             t.key_b = c1->id;
-            t.a = {c0->id, ObjectRef(&c0->object()), ObjectRef(&c0->owner_object())};
-            t.b = {c1->id, ObjectRef(&c1->object()), ObjectRef(&c1->owner_object())};
+            t.collider_a = c0;
+            t.collider_b = c1;
             t.trigger = c0->is_trigger() || c1->is_trigger();
             t.distance = static_cast<float>(p.getDistance());
-            btVector3 at = p.getPositionWorldOnB();
-            t.point = from_bt(at);
+            t.at = p.getPositionWorldOnB();
+            t.point = from_bt(t.at);
             t.normal = from_bt(normal);
-            t.speed = static_cast<float>((velocity_at(*c0, at) - velocity_at(*c1, at)).length());
             out.push_back(t);
         }
     }
@@ -102,6 +101,16 @@ void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) 
     out.erase(std::unique(out.begin(), out.end(),
                           [](const Touch& x, const Touch& y) { return x.same_pair(y); }),
               out.end());
+}
+
+// The sides and the speed of a pair that starts touching; a pair that goes on touching keeps
+// those it started with (its colliders, their objects and its speed stay the same).
+void ContactTracker::begin(Touch& t) {
+    const PhysicsCollider& c0 = *t.collider_a;
+    const PhysicsCollider& c1 = *t.collider_b;
+    t.a = {c0.id, ObjectRef(&c0.object()), ObjectRef(&c0.owner_object())};
+    t.b = {c1.id, ObjectRef(&c1.object()), ObjectRef(&c1.owner_object())};
+    t.speed = static_cast<float>((velocity_at(c0, t.at) - velocity_at(c1, t.at)).length());
 }
 
 void ContactTracker::after_step(btDispatcher& dispatcher) {
@@ -118,10 +127,11 @@ void ContactTracker::after_step(btDispatcher& dispatcher) {
             const Touch& gone = touching_[i++];
             push(gone.trigger ? EventKind::TriggerExit : EventKind::CollisionExit, gone);
         } else if (new_only) {
-            const Touch& fresh = scratch_[j++];
+            Touch& fresh = scratch_[j++];
             if (fresh.distance > 0) {
                 continue;  // near, not touching
             }
+            begin(fresh);
             merged_.push_back(fresh);
             later.push_back(
                 {fresh.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, fresh});
@@ -130,7 +140,10 @@ void ContactTracker::after_step(btDispatcher& dispatcher) {
             }
         } else {
             Touch kept = scratch_[j++];
-            kept.speed = touching_[i++].speed;
+            const Touch& before = touching_[i++];
+            kept.a = before.a;
+            kept.b = before.b;
+            kept.speed = before.speed;
             merged_.push_back(kept);
             if (kept.trigger) {
                 later.push_back({EventKind::TriggerStay, kept});

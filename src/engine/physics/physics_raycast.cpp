@@ -1,5 +1,7 @@
 // Rays through the world: the broadphase finds the candidates, boxes are hit exactly, other
 // shapes go through Bullet's own test.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include <cmath>
 
 #include "engine/physics/physics_bullet.h"
@@ -91,17 +93,22 @@ class ShapeTester {
     btVector3 from_, to_;
 };
 
+// The ray as the broadphase walks its tree with it.
+void set_up_ray(btBroadphaseRayCallback& ray, const btVector3& from, const btVector3& to) {
+    btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+        ray.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        ray.m_signs[i] = ray.m_rayDirectionInverse[i] < 0;
+    }
+    ray.m_lambda_max = dir.dot(to - from);
+}
+
 class Collector final : public btBroadphaseRayCallback {
   public:
     Collector(const btVector3& from, const btVector3& to,
               bool (*accept)(const btCollisionObject&, const void*), const void* context)
         : from_(from), to_(to), accept_(accept), context_(context), tester_(from, to) {
-        btVector3 dir = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(to - from);
+        set_up_ray(*this, from, to);
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
@@ -143,6 +150,27 @@ void objects_in_box(btCollisionWorld& world, const btVector3& low, const btVecto
     } gather(out);
     out.clear();
     world.getBroadphase()->aabbTest(low, high, gather);
+}
+
+bool ray_meets(const btCollisionObject& object, const btVector3& from, const btVector3& to) {
+    struct Ray final : btBroadphaseRayCallback {
+        bool process(const btBroadphaseProxy* /*proxy*/) override { return true; }
+    } ray;
+    set_up_ray(ray, from, to);
+    // The world's broadphase is a dynamic tree: its ray test reaches an object when the ray
+    // crosses the box of its leaf (every box above a leaf holds the leaf's, and the test is
+    // the same), so the leaf's box is tested as the tree tests it.
+    const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(object.getBroadphaseHandle())->leaf;
+    btVector3 bounds[2] = {leaf->volume.Mins() - btVector3(0, 0, 0),
+                           leaf->volume.Maxs() - btVector3(0, 0, 0)};
+    btScalar tmin = 1;
+    if (!btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, tmin, 0,
+                    ray.m_lambda_max)) {
+        return false;
+    }
+    ShapeTester tester(from, to);
+    tester.test(object, object.getCollisionShape(), object.getWorldTransform(), -1);
+    return tester.hit.object != nullptr;
 }
 
 RayHit cast_ray_among(const std::vector<const btCollisionObject*>& candidates,

@@ -116,6 +116,7 @@ PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
 PhysicsWorld::Impl::~Impl() {
     for (auto& c : colliders) {
         take_collider_out(*c);
+        c->object_ptr->stop_following_moves();
         c->component->record_ = nullptr;
     }
     for (auto& b : bodies) {
@@ -194,6 +195,12 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
     record->object_ptr = &c.object();
     record->id = next_id++;
     c.record_ = record.get();
+    // The object's colliders hang on its move note, newest first.
+    Object& o = c.object();
+    if (o.move_list() == &moved) {
+        record->next_on_object = static_cast<PhysicsCollider*>(o.move_note());
+    }
+    o.follow_moves(moved, record.get());
     colliders.push_back(std::move(record));
     structure_dirty = true;
 }
@@ -211,6 +218,25 @@ void PhysicsWorld::Impl::remove_collider(Collider& c) {
         owner->needs_rebuild = true;
     }
     c.record_ = nullptr;
+    Object& o = r->object();
+    auto* head = static_cast<PhysicsCollider*>(o.move_note());
+    if (head == r) {
+        if (r->next_on_object) {
+            o.follow_moves(moved, r->next_on_object);
+        } else {
+            o.stop_following_moves();
+        }
+    } else {
+        for (PhysicsCollider* p = head; p; p = p->next_on_object) {
+            if (p->next_on_object == r) {
+                p->next_on_object = r->next_on_object;
+                break;
+            }
+        }
+    }
+    if (r->moved_by_code) {
+        std::erase(moving_statics, r);
+    }
     std::erase_if(colliders, [r](const auto& p) { return p.get() == r; });
     structure_dirty = true;
 }
@@ -244,6 +270,8 @@ void PhysicsWorld::Impl::assign_owner(PhysicsCollider& c, PhysicsBody* owner) {
 }
 
 void PhysicsWorld::Impl::sync(int steps_left) {
+    moved.take(moved_objects_);
+    bool every_collider = structure_dirty || collider_rebuild_pending;
     if (structure_dirty) {
         structure_dirty = false;
         for (auto& c : colliders) {
@@ -266,45 +294,71 @@ void PhysicsWorld::Impl::sync(int steps_left) {
             }
         }
     }
-    for (auto& cp : colliders) {
-        PhysicsCollider& c = *cp;
-        uint64_t revision = c.object_ptr->transform_revision();
-        if (revision != c.revision) {
-            c.revision = revision;
-            // A move can put a collider under another body, unless it sits on its body's own
-            // object: that one is found first however the object moves, and only a body or
-            // collider coming or going (resolved above) can change it.
-            if (!c.owner || c.object_ptr != &c.owner->object()) {
-                assign_owner(c, resolve_owner(c));
-            }
-            if (!c.needs_rebuild) {
-                if (!(c.object().lossy_scale() == c.built_scale)) {
-                    c.needs_rebuild = true;
-                    if (c.owner) {
-                        c.owner->needs_rebuild = true;
-                    }
-                } else if (c.owner) {
-                    btTransform local = local_pose(c);
-                    if (!same_pose(local, c.local)) {
-                        if (c.is_trigger()) {
-                            c.local = local;
-                        } else {
-                            c.owner->needs_rebuild = true;
-                        }
-                    }
-                } else if (c.own) {
-                    static_moved(c, collider_pose(*c.component), steps_left);
-                }
+    if (every_collider) {
+        collider_rebuild_pending = false;
+        for (auto& c : colliders) {
+            sync_collider(*c, steps_left);
+        }
+    } else if (!moved_objects_.empty()) {
+        // Only a collider whose object moved can have a new revision; they are taken in the
+        // world's own order (ids rise along it), so Bullet sees the same changes in the same
+        // order as when every collider is looked at.
+        to_sync_.clear();
+        for (Object* o : moved_objects_) {
+            for (auto* c = static_cast<PhysicsCollider*>(o->move_note()); c;
+                 c = c->next_on_object) {
+                to_sync_.push_back(c);
             }
         }
-        if (c.needs_rebuild) {
-            rebuild_collider(c);
+        std::sort(to_sync_.begin(), to_sync_.end(),
+                  [](const PhysicsCollider* x, const PhysicsCollider* y) { return x->id < y->id; });
+        for (PhysicsCollider* c : to_sync_) {
+            sync_collider(*c, steps_left);
         }
     }
     for (auto& b : bodies) {
         if (b->needs_rebuild) {
             rebuild_body(*b);
         }
+    }
+}
+
+void PhysicsWorld::Impl::sync_collider(PhysicsCollider& c, int steps_left) {
+    uint64_t revision = c.object_ptr->transform_revision();
+    if (revision != c.revision) {
+        c.revision = revision;
+        // A move can put a collider under another body, unless it sits on its body's own
+        // object: that one is found first however the object moves, and only a body or
+        // collider coming or going (resolved above) can change it.
+        // The owner is found again only when the scene's objects were re-parented or gained
+        // components since; a body coming or going is resolved above.
+        uint64_t structure = engine.scene().structure_revision();
+        if ((!c.owner || c.object_ptr != &c.owner->object()) && c.owner_resolved != structure) {
+            assign_owner(c, resolve_owner(c));
+            c.owner_resolved = structure;
+        }
+        if (!c.needs_rebuild) {
+            if (!(c.object().lossy_scale() == c.built_scale)) {
+                c.needs_rebuild = true;
+                if (c.owner) {
+                    c.owner->needs_rebuild = true;
+                }
+            } else if (c.owner) {
+                btTransform local = local_pose(c);
+                if (!same_pose(local, c.local)) {
+                    if (c.is_trigger()) {
+                        c.local = local;
+                    } else {
+                        c.owner->needs_rebuild = true;
+                    }
+                }
+            } else if (c.own) {
+                static_moved(c, collider_pose(*c.component), steps_left);
+            }
+        }
+    }
+    if (c.needs_rebuild) {
+        rebuild_collider(c);
     }
 }
 
@@ -648,6 +702,11 @@ void PhysicsWorld::Impl::static_moved(PhysicsCollider& c, const btTransform& pos
         // From now on a kinematic body, so that Bullet gives it a speed and what it meets is
         // pushed along (a lift carries the car, a barrier comes down on it).
         c.moved_by_code = true;
+        moving_statics.insert(
+            std::upper_bound(
+                moving_statics.begin(), moving_statics.end(), &c,
+                [](const PhysicsCollider* x, const PhysicsCollider* y) { return x->id < y->id; }),
+            &c);
         take_collider_out(c);
         c.own->setCollisionFlags(
             (c.own->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
@@ -678,8 +737,8 @@ void PhysicsWorld::Impl::step(int steps_left) {
         b.step_linear = b.body->getLinearVelocity();
         b.step_angular = b.body->getAngularVelocity();
     }
-    for (auto& c : colliders) {
-        if (c->moved_by_code && c->move.steps_left > 0) {
+    for (PhysicsCollider* c : moving_statics) {
+        if (c->move.steps_left > 0) {
             advance(c->move, *c->own);
         }
     }
@@ -732,12 +791,14 @@ void PhysicsWorld::Impl::write_back(float alpha) {
 }
 
 void PhysicsWorld::Impl::note_written(PhysicsBody& b) {
+    // The body's object has just moved, so its revision is the newest of all; its colliders
+    // sit on it or below it, so theirs is the same, and their poses need not be worked out.
     b.revision = b.object().transform_revision();
     for (PhysicsCollider* c : b.solids) {
-        c->revision = c->object().transform_revision();
+        c->revision = b.revision;
     }
     for (PhysicsCollider* c : b.triggers) {
-        c->revision = c->object().transform_revision();
+        c->revision = b.revision;
     }
 }
 

@@ -471,14 +471,38 @@ void CarController::place_wheel_visuals() {
         float z = i < 2 ? frontAxle : rearAxle;
         float drop = static_cast<float>(w.m_raycastInfo.m_suspensionLength) - suspensionRestLength;
         Vec3 local{x, wheelHeight - drop, z};
-        Quat turn = Quat::from_axis_angle(Vec3::up(), static_cast<float>(w.m_steering)) *
-                    Quat::from_axis_angle(Vec3::right(), static_cast<float>(w.m_rotation));
+        // The turns are worked out again only when the wheel has steered or rolled (a rear
+        // wheel never steers, a standing car's wheels never roll).
+        WheelPose& last = wheel_poses_[i];
+        auto steering = static_cast<float>(w.m_steering);
+        auto rolled = static_cast<float>(w.m_rotation);
+        bool same_turn = last.known && last.steering == steering && last.rolled == rolled;
+        if (!last.known || last.steering != steering) {
+            last.steer = Quat::from_axis_angle(Vec3::up(), steering);
+        }
+        if (!last.known || last.rolled != rolled) {
+            last.roll = Quat::from_axis_angle(Vec3::right(), rolled);
+        }
+        if (!same_turn) {
+            last.turn = last.steer * last.roll;
+        }
+        last.known = true;
+        last.steering = steering;
+        last.rolled = rolled;
         if (wheel->parent() == &object()) {
+            // A wheel already where it would be put stays unmoved.
+            if (same_turn && last.placed && wheel->local_position() == local &&
+                wheel->local_rotation() == last.placed_rotation) {
+                continue;
+            }
             wheel->set_local_position(local);
-            wheel->set_local_rotation(turn);
+            wheel->set_local_rotation(last.turn);
+            last.placed = true;
+            last.placed_rotation = wheel->local_rotation();
         } else {
+            last.placed = false;
             wheel->set_position(object().transform_point(local));
-            wheel->set_rotation(object().rotation() * turn);
+            wheel->set_rotation(object().rotation() * last.turn);
         }
     }
 }

@@ -15,6 +15,7 @@
 // more and reads 0 km/h.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -132,7 +133,18 @@ class CarController final : public Component,
     void update_sound_figures(float step_seconds, float braking);
     void place_wheel_visuals();
 
+    // What place_wheel_visuals last worked out and set for a wheel.
+    struct WheelPose {
+        bool known = false;
+        float steering = 0;  // radians, as Bullet has them
+        float rolled = 0;
+        Quat steer, roll, turn;
+        bool placed = false;  // set as the car's child, to placed_rotation
+        Quat placed_rotation;
+    };
+
     std::unique_ptr<Bullet> bullet_;
+    std::array<WheelPose, 4> wheel_poses_;
     DrivingInput input_;
     float steer_degrees_ = 0;
     int gear_ = 1;

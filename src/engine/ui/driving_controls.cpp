@@ -39,7 +39,7 @@ float dead_zone(float v) {
 }  // namespace
 
 DrivenVehicle* driven_vehicle_of(const Object& object) {
-    // The object remembers the answer, so a frame's ask costs no dynamic_cast.
+    // The object remembers the answer, which the controls and the autopilot ask every frame.
     return object.get<DrivenVehicle>();
 }
 

@@ -107,6 +107,38 @@ TEST_F(LifecycleTest, ComponentsAddedBetweenFramesJoinTheFramesInCreationOrder) 
                                           "b:update", "late:update"}));
 }
 
+// Switches an object on from its frame hook.
+class Switcher : public Component {
+  public:
+    ObjectRef target;
+
+  protected:
+    void on_update() override {
+        if (Object* o = target.get()) {
+            o->set_active(true);
+        }
+    }
+};
+
+// The frame looks only at components on active objects, but one switched on by an earlier
+// component's frame hook still has its own frame that same frame, as it had before.
+TEST_F(LifecycleTest, AnObjectSwitchedOnDuringTheFrameRunsItsFrameHookThatFrame) {
+    t.engine().components().add<Switcher>("Switcher");
+    t.load_inline(R"({"format": 1, "objects": [
+        {"name": "S", "components": [{"type": "Switcher"}]},
+        {"name": "B", "components": [{"type": "Probe", "fields": {"label": "b"}}]},
+        {"name": "C", "components": [{"type": "Probe", "fields": {"label": "c"}}]}
+    ]})");
+    t.frames(1);
+    Object& b = *t.scene().find_named("B");
+    b.set_active(false);
+    t.frames(1);
+    t.journal().take();
+    t.scene().find_named("S")->get<Switcher>()->target = b.ref();
+    t.frames(1);
+    EXPECT_EQ(t.journal().take(), (Events{"b:enable", "b:update", "c:update"}));
+}
+
 TEST_F(LifecycleTest, SceneLoadEndsTheOldSceneBeforeTheNewOneIsCreated) {
     t.write_scene("first", R"({"format": 1, "objects": [
         {"name": "Old", "components": [{"type": "Probe", "fields": {"label": "old"}}]}]})");

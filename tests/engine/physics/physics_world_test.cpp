@@ -73,6 +73,74 @@ TEST_F(PhysicsTest, AStaticObjectMovedByCodeCarriesWhatRestsOnIt) {
     EXPECT_NEAR(named("Crate").position().x, 5.0f, 0.05f);
 }
 
+// The world hears of a collider's moves through its object: a parent moved twice in a frame,
+// with nothing reading the child in between, still moves the child's collider, and an object
+// that keeps one of its two colliders keeps being followed.
+TEST_F(PhysicsTest, StaticCollidersFollowEveryMoveOfTheirParents) {
+    t.load_inline(scene(R"(
+        {"name": "Rig", "position": [5, 0, 0],
+         "children": [{"name": "Deck", "position": [0, 0.25, 0],
+                       "components": [{"type": "BoxCollider", "fields": {"size": [3, 0.5, 3]}},
+                                      {"type": "SphereCollider", "fields": {"radius": 0.1}}]}]},
+        {"name": "Crate", "position": [5, 1, 0],
+         "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}
+    )"));
+    t.seconds(1);
+    ASSERT_NEAR(named("Crate").position().y, 1.0f, 0.02f);
+    Object& rig = named("Rig");
+    for (int frame = 0; frame < 60; ++frame) {  // up 1 m in 1 s, in two moves a frame
+        rig.translate({0, 0.5f / 60, 0});
+        rig.translate({0, 0.5f / 60, 0});
+        t.frames(1);
+    }
+    t.seconds(0.5);
+    EXPECT_NEAR(named("Crate").position().y, 2.0f, 0.05f);
+    named("Deck").get<SphereCollider>()->set_enabled(false);
+    for (int frame = 0; frame < 60; ++frame) {
+        rig.translate({0, 1.0f / 60, 0});
+        t.frames(1);
+    }
+    t.seconds(0.5);
+    EXPECT_NEAR(named("Crate").position().y, 3.0f, 0.05f) << "the box collider still follows";
+}
+
+// A ray cast again and again, with its memory of the ground it met, answers as raycast()
+// does while the ground under it moves, goes away and comes back.
+TEST_F(PhysicsTest, ARememberedGroundRayAnswersAsARaycast) {
+    t.load_inline(scene(R"(
+        {"name": "Slab", "position": [30, 0, 0],
+         "components": [{"type": "BoxCollider", "fields": {"size": [10, 1, 10]}}]},
+        {"name": "Zone", "position": [60, 0, 0],
+         "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [4, 4, 4]}}]}
+    )"));
+    t.frames(1);
+    PhysicsWorld::RayMemory memory;
+    auto agrees = [&](Vec3 from, const char* where) {
+        bool hit = world().ray_hits_solid(from, {0, -1, 0}, 60, memory);
+        EXPECT_EQ(hit, world().raycast(from, {0, -1, 0}, 60).has_value()) << where;
+        return hit;
+    };
+    EXPECT_TRUE(agrees({0, 2, 0}, "over the ground"));
+    EXPECT_TRUE(agrees({10, 2, 0}, "on the same ground further on"));
+    EXPECT_TRUE(agrees({30, 2, 0}, "over the slab"));
+    EXPECT_FALSE(agrees({60, 2, 0}, "over a trigger only"));
+    EXPECT_TRUE(agrees({30, 2, 0}, "back over the slab"));
+    named("Slab").translate({0, 0, 20});
+    t.frames(1);
+    EXPECT_FALSE(agrees({30, 2, 0}, "the slab moved away"));
+    named("Slab").translate({0, 0, -20});
+    t.frames(1);
+    EXPECT_TRUE(agrees({30, 2, 0}, "the slab back"));
+    named("Slab").set_active(false);
+    EXPECT_FALSE(agrees({30, 2, 0}, "the slab gone"));
+    Object& ground = named("Ground");
+    ground.set_active(false);
+    EXPECT_FALSE(agrees({0, 2, 0}, "the ground gone"));
+    ground.set_active(true);
+    EXPECT_TRUE(agrees({0, 2, 0}, "the ground back"));
+    EXPECT_FALSE(agrees({0, -2, 0}, "under the ground"));
+}
+
 TEST_F(PhysicsTest, ADynamicObjectPlacedByCodeJumpsThere) {
     t.load_inline(scene(R"(
         {"name": "Box", "position": [0, 0.5, 0],
