@@ -32,7 +32,7 @@ class BareStep {
                 moving.push_back(b->body.get());
             }
         }
-        for (auto& c : world_.colliders) {
+        for (auto& c : world_.live_colliders()) {
             if (c->own && c->in_world && c->moved_by_code) {
                 moving.push_back(c->own.get());
             }

@@ -247,7 +247,7 @@ bool PhysicsWorld::ray_hits_solid(Vec3 origin, Vec3 direction, float max_distanc
     btVector3 from = to_bt(origin);
     btVector3 to = to_bt(origin + dir * max_distance);
 
-    auto& colliders = impl_->colliders;
+    auto& colliders = impl_->live_colliders();
     if (memory.collider_id != 0) {
         // Colliders stand in the order of their ids; one that went away, or one before it,
         // moves the rest down.

@@ -114,7 +114,7 @@ PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
 }
 
 PhysicsWorld::Impl::~Impl() {
-    for (auto& c : colliders) {
+    for (auto& c : live_colliders()) {
         take_collider_out(*c);
         c->object_ptr->stop_following_moves();
         c->component->record_ = nullptr;
@@ -174,7 +174,7 @@ void PhysicsWorld::Impl::remove_body(Rigidbody& rb) {
     }
     // Its colliders leave the world with it; they come back as static ones, or as part of a
     // body further up, at the next step.
-    for (auto& c : colliders) {
+    for (auto& c : live_colliders()) {
         if (c->owner == b) {
             contacts.collider_removed(*c);
             take_collider_out(*c);
@@ -201,6 +201,7 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
         record->next_on_object = static_cast<PhysicsCollider*>(o.move_note());
     }
     o.follow_moves(moved, record.get());
+    record->slot = colliders.size();
     colliders.push_back(std::move(record));
     structure_dirty = true;
 }
@@ -237,8 +238,20 @@ void PhysicsWorld::Impl::remove_collider(Collider& c) {
     if (r->moved_by_code) {
         std::erase(moving_statics, r);
     }
-    std::erase_if(colliders, [r](const auto& p) { return p.get() == r; });
+    colliders[r->slot].reset();
+    ++collider_holes;
     structure_dirty = true;
+}
+
+std::vector<std::unique_ptr<PhysicsCollider>>& PhysicsWorld::Impl::live_colliders() {
+    if (collider_holes > 0) {
+        std::erase(colliders, nullptr);
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            colliders[i]->slot = i;
+        }
+        collider_holes = 0;
+    }
+    return colliders;
 }
 
 PhysicsBody* PhysicsWorld::Impl::resolve_owner(const PhysicsCollider& c) const {
@@ -274,7 +287,7 @@ void PhysicsWorld::Impl::sync(int steps_left) {
     bool every_collider = structure_dirty || collider_rebuild_pending;
     if (structure_dirty) {
         structure_dirty = false;
-        for (auto& c : colliders) {
+        for (auto& c : live_colliders()) {
             assign_owner(*c, resolve_owner(*c));
         }
     }
@@ -296,7 +309,7 @@ void PhysicsWorld::Impl::sync(int steps_left) {
     }
     if (every_collider) {
         collider_rebuild_pending = false;
-        for (auto& c : colliders) {
+        for (auto& c : live_colliders()) {
             sync_collider(*c, steps_left);
         }
     } else if (!moved_objects_.empty()) {
@@ -555,7 +568,7 @@ void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {
     b.revision = object.transform_revision();
     b.solids.clear();
     b.triggers.clear();
-    for (auto& c : colliders) {
+    for (auto& c : live_colliders()) {
         if (c->owner == &b) {
             (c->is_trigger() ? b.triggers : b.solids).push_back(c.get());
         }
