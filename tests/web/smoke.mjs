@@ -150,8 +150,14 @@ try {
     await page.keyboard.up("w");
     await waitFrames(6);
     if (taps === 2) await shot("course1_keys");
+    if (taps === 6) await shot("course1_keys_later");
   }
-  const drove = await difference("course1_touch", "course1_keys", [0.3, 0.3, 0.4, 0.4]);
+  // Three short taps may move the view only a little on a busy machine, where a frame holds
+  // less game time; by the seventh the car has gone on for sure unless the key is dead.
+  let drove = await difference("course1_touch", "course1_keys", [0.3, 0.3, 0.4, 0.4]);
+  if (taps > 6) {
+    drove = Math.max(drove, await difference("course1_touch", "course1_keys_later", [0.3, 0.3, 0.4, 0.4]));
+  }
   check(drove > 3, `the accelerator key drove the car on (view changed by ${drove.toFixed(1)})`);
   check(hasSaid("ParkingTarget"), `the car reached the bay after ${taps} taps of the key`);
   const done = Date.now();
