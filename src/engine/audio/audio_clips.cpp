@@ -332,6 +332,21 @@ AudioClip synthesize_clip(const std::string& name, int rate) {
     return clip;
 }
 
+namespace {
+
+// A clip as the process keeps it: at 16 bits, each sample rounded to the nearest step.
+AudioClip kept(AudioClip clip) {
+    clip.pcm.resize(clip.samples.size());
+    for (size_t i = 0; i < clip.samples.size(); ++i) {
+        float s = std::clamp(clip.samples[i], -1.0f, 1.0f);
+        clip.pcm[i] = static_cast<int16_t>(std::lround(s * 32767.0f));
+    }
+    clip.samples = {};
+    return clip;
+}
+
+}  // namespace
+
 const AudioClip& shared_clip(const std::string& name, int sample_rate) {
     // The table is locked only to find a clip's entry; a clip is made once, outside the
     // lock, so a clip made ahead on another thread keeps no one from the others.
@@ -351,7 +366,7 @@ const AudioClip& shared_clip(const std::string& name, int sample_rate) {
         entry = slot.get();
     }
     std::call_once(entry->made, [&] {
-        entry->clip = std::make_unique<const AudioClip>(synthesize_clip(name, sample_rate));
+        entry->clip = std::make_unique<const AudioClip>(kept(synthesize_clip(name, sample_rate)));
     });
     return *entry->clip;
 }
