@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <map>
 #include <memory>
 #include <mutex>
@@ -341,7 +344,7 @@ AudioClip kept(AudioClip clip) {
         float s = std::clamp(clip.samples[i], -1.0f, 1.0f);
         clip.pcm[i] = static_cast<int16_t>(std::lround(s * 32767.0f));
     }
-    clip.samples = {};
+    std::vector<float>().swap(clip.samples);  // its room too: `= {}` would keep it
     return clip;
 }
 
@@ -376,6 +379,11 @@ std::thread make_clips_ahead(int sample_rate) {
         for (const std::string& name : synthesized_clip_names()) {
             shared_clip(name, sample_rate);
         }
+#ifdef __GLIBC__
+        // The clips were made at full width and let go; the allocator keeps such room for
+        // reuse, so the process would hold both sizes. Hand what is free back.
+        malloc_trim(0);
+#endif
     });
 }
 
