@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <map>
 #include <memory>
 #include <mutex>
@@ -332,6 +335,21 @@ AudioClip synthesize_clip(const std::string& name, int rate) {
     return clip;
 }
 
+namespace {
+
+// A clip as the process keeps it: at 16 bits, each sample rounded to the nearest step.
+AudioClip kept(AudioClip clip) {
+    clip.pcm.resize(clip.samples.size());
+    for (size_t i = 0; i < clip.samples.size(); ++i) {
+        float s = std::clamp(clip.samples[i], -1.0f, 1.0f);
+        clip.pcm[i] = static_cast<int16_t>(std::lround(s * 32767.0f));
+    }
+    std::vector<float>().swap(clip.samples);  // its room too: `= {}` would keep it
+    return clip;
+}
+
+}  // namespace
+
 const AudioClip& shared_clip(const std::string& name, int sample_rate) {
     // The table is locked only to find a clip's entry; a clip is made once, outside the
     // lock, so a clip made ahead on another thread keeps no one from the others.
@@ -351,7 +369,7 @@ const AudioClip& shared_clip(const std::string& name, int sample_rate) {
         entry = slot.get();
     }
     std::call_once(entry->made, [&] {
-        entry->clip = std::make_unique<const AudioClip>(synthesize_clip(name, sample_rate));
+        entry->clip = std::make_unique<const AudioClip>(kept(synthesize_clip(name, sample_rate)));
     });
     return *entry->clip;
 }
@@ -361,6 +379,11 @@ std::thread make_clips_ahead(int sample_rate) {
         for (const std::string& name : synthesized_clip_names()) {
             shared_clip(name, sample_rate);
         }
+#ifdef __GLIBC__
+        // The clips were made at full width and let go; the allocator keeps such room for
+        // reuse, so the process would hold both sizes. Hand what is free back.
+        malloc_trim(0);
+#endif
     });
 }
 

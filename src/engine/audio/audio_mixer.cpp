@@ -19,7 +19,7 @@ const Mixer::Voice* Mixer::find(VoiceId id) const {
 }
 
 Mixer::VoiceId Mixer::start(const AudioClip& clip, float volume, float pitch, bool loop) {
-    if (clip.samples.empty()) {
+    if (clip.length() == 0) {
         return 0;
     }
     Voice v{next_id_++, &clip};
@@ -75,7 +75,11 @@ void Mixer::mix(float* out, size_t frames) {
     }
     for (Voice& v : voices_) {
         const std::vector<float>& s = v.clip->samples;
-        const double length = static_cast<double>(s.size());
+        const std::vector<int16_t>& pcm = v.clip->pcm;
+        const bool wide = !s.empty();
+        const size_t count = v.clip->length();
+        const double length = static_cast<double>(count);
+        auto at = [&](size_t k) { return wide ? s[k] : static_cast<float>(pcm[k]) / 32767.0f; };
         // A pitch of 0 holds the voice in place.
         const double step = std::max(0.0f, v.pitch) * v.clip->sample_rate / output_rate_;
         const float gain = v.muted ? 0.0f : v.volume * master_;
@@ -90,9 +94,10 @@ void Mixer::mix(float* out, size_t frames) {
                     v.position = std::fmod(v.position, length);
                 }
                 size_t a = static_cast<size_t>(v.position);
-                size_t b = a + 1 < s.size() ? a + 1 : (v.loop ? 0 : a);
+                size_t b = a + 1 < count ? a + 1 : (v.loop ? 0 : a);
                 float f = static_cast<float>(v.position - static_cast<double>(a));
-                float sample = (s[a] + (s[b] - s[a]) * f) * gain;
+                float sa = at(a);
+                float sample = (sa + (at(b) - sa) * f) * gain;
                 out[2 * i] += sample;
                 out[2 * i + 1] += sample;
                 v.position += step;
@@ -103,7 +108,7 @@ void Mixer::mix(float* out, size_t frames) {
         }
     }
     std::erase_if(voices_, [](const Voice& v) {
-        return !v.loop && v.position >= static_cast<double>(v.clip->samples.size());
+        return !v.loop && v.position >= static_cast<double>(v.clip->length());
     });
     if (out) {
         for (size_t i = 0; i < 2 * frames; ++i) {

@@ -14,9 +14,11 @@ struct AudioClip {
     std::string name;
     int sample_rate = 44100;
     std::vector<float> samples;  // mono, -1..1
-    float seconds() const {
-        return static_cast<float>(samples.size()) / static_cast<float>(sample_rate);
-    }
+    // The same sound kept at 16 bits, at half the room, for a clip held to the end of the
+    // process: a clip has its samples in one of the two. A sample s is pcm / 32767.
+    std::vector<int16_t> pcm;
+    size_t length() const { return samples.empty() ? pcm.size() : samples.size(); }
+    float seconds() const { return static_cast<float>(length()) / static_cast<float>(sample_rate); }
 };
 
 class Mixer {

@@ -36,7 +36,8 @@ class TemplateRef {
   public:
     TemplateRef() = default;
     explicit TemplateRef(const TemplateDef* def) : def_(def) {}
-    const TemplateDef* def() const { return def_; }
+    // The template with its objects in memory (read back first if they were let go).
+    const TemplateDef* def() const;
     explicit operator bool() const { return def_ != nullptr; }
     bool operator==(const TemplateRef&) const = default;
 

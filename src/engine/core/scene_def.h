@@ -1,6 +1,7 @@
 // Scene and template files as parsed and checked data, ready to be built into objects.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,6 +56,9 @@ struct TemplateDef {
     std::string path;  // "props/cone"
     std::string file;
     ObjectDef root;
+    // Set while `root` is let go: a layout a scene names by a field (one course of thirty) is
+    // checked with the scene but held only once it is built; TemplateRef::def() reads it back.
+    mutable std::function<void()> read_back;
 };
 
 struct SceneDef {

@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/scene_def.h"
 
 namespace curbside {
 
@@ -17,6 +18,16 @@ ObjectRef::ObjectRef(Object* object) {
 
 Object* ObjectRef::get() const {
     return graph_ ? graph_->resolve(index_, generation_) : nullptr;
+}
+
+const TemplateDef* TemplateRef::def() const {
+    if (def_ && def_->read_back) {
+        // Taken out before it runs, so the read happens once.
+        std::function<void()> read;
+        read.swap(def_->read_back);
+        read();
+    }
+    return def_;
 }
 
 ObjectList::iterator ObjectList::find_place(const Object* o) const {

@@ -1,6 +1,7 @@
 #include "engine/scene/scene_library.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <unordered_map>
 
@@ -112,7 +113,7 @@ struct SceneLibrary::Impl {
                 !v.find("template")->is_text()) {
                 f.expected(to_string(FieldKind::TemplateRef));
             }
-            return TemplateRef(lib.load_template(v.find("template")->as_text(), f));
+            return TemplateRef(lib.load_template(v.find("template")->as_text(), f, true));
         }
 
         OperationBinding binding(const DataField& f, std::string& path) {
@@ -406,6 +407,8 @@ struct SceneLibrary::Impl {
             }
             if (std::optional<DataField> templ = obj.find("template")) {
                 def.instance_of = lib.load_template(templ->text(), *templ);
+                // A copy reads its template's objects now: overrides and builds look below it.
+                TemplateRef(def.instance_of).def();
                 reach(level - 1 + lib.template_depths[def.instance_of], *templ);
             } else if (std::optional<DataField> ov = obj.find("overrides")) {
                 ov->fail("only a template instance has overrides");
@@ -533,7 +536,22 @@ struct SceneLibrary::Impl {
         return top.at(body_key);
     }
 
-    const TemplateDef* load_template(const std::string& path, const DataField& from) {
+    // Reads a template file's objects into `def`, returning how many levels deep they go.
+    int read_template(TemplateDef& def, const std::string& text) {
+        FileParse fp{*this, def.file, {}, {}};
+        DataValue doc = parse_data(text, fp.file);
+        DataField root = check_top(DataField(doc, fp.file), "root");
+        fp.parse_object(root, def.root);
+        fp.collect_ids(def.root);
+        fp.check_refs();
+        return fp.deepest;
+    }
+
+    // `by_field`: named by a component's field (a course's layout, a car), so built only when
+    // the game picks it. Such a template is checked whole now and its objects read back the
+    // first time it is built: a scene names thirty layouts and builds one.
+    const TemplateDef* load_template(const std::string& path, const DataField& from,
+                                     bool by_field = false) {
         auto it = templates.find(path);
         if (it != templates.end()) {
             return it->second.get();
@@ -558,22 +576,40 @@ struct SceneLibrary::Impl {
         auto def = std::make_unique<TemplateDef>();
         def->path = path;
         def->file = file.string();
-        FileParse fp{*this, def->file, {}, {}};
+        int depth = 0;
         try {
-            DataValue doc = parse_data(text, fp.file);
-            DataField root = check_top(DataField(doc, fp.file), "root");
-            fp.parse_object(root, def->root);
-            fp.collect_ids(def->root);
-            fp.check_refs();
+            depth = read_template(*def, text);
         } catch (...) {
             templates_in_progress.erase(path);
             throw;
         }
         templates_in_progress.erase(path);
-        const TemplateDef* out = def.get();
-        template_depths[out] = fp.deepest;
+        TemplateDef* out = def.get();
+        template_depths[out] = depth;
         templates[path] = std::move(def);
+        if (by_field) {
+            let_go(*out);
+        }
         return out;
+    }
+
+    // Frees a checked template's objects until it is built. The file is read again then; the
+    // templates it copies stay loaded, so the read parses this one file.
+    void let_go(TemplateDef& def) {
+        def.root = ObjectDef{};
+        def.read_back = [this, &def] {
+            std::string text;
+            try {
+                if (!read_text_file(def.file, text)) {
+                    throw DataError{def.file + ": cannot be read"};
+                }
+                read_template(def, text);
+            } catch (const DataError& e) {
+                // The file changed since the scene was checked: the copy comes out empty.
+                def.root = ObjectDef{};
+                std::fprintf(stderr, "template '%s': %s\n", def.path.c_str(), e.message.c_str());
+            }
+        };
     }
 
     std::shared_ptr<const SceneDef> parse_scene(const std::string& name, const std::string& file,

@@ -70,6 +70,30 @@ TEST(SynthesisedClipsTest, EveryClipIsMadeAudibleAndInRange) {
     }
 }
 
+// The clips the game keeps are stored at 16 bits: mixed at a pitch between samples and with
+// a loop's wrap, each sounds as its synthesised samples to within a 16-bit step.
+TEST(SynthesisedClipsTest, AKeptClipMixesAsItsSynthesisedSamplesWithinA16BitStep) {
+    for (const std::string& name : synthesized_clip_names()) {
+        AudioClip made = synthesize_clip(name, 22050);
+        const AudioClip& kept = shared_clip(name, 22050);
+        ASSERT_EQ(kept.seconds(), made.seconds()) << name;
+        Mixer a(44100);
+        Mixer b(44100);
+        a.start(made, 0.8f, 1.3f, true);
+        b.start(kept, 0.8f, 1.3f, true);
+        size_t frames = static_cast<size_t>(made.seconds() * 44100 / 1.3f) + 500;
+        std::vector<float> out_a(frames * 2);
+        std::vector<float> out_b(frames * 2);
+        a.mix(out_a.data(), frames);
+        b.mix(out_b.data(), frames);
+        float worst = 0;
+        for (size_t i = 0; i < out_a.size(); ++i) {
+            worst = std::max(worst, std::fabs(out_a[i] - out_b[i]));
+        }
+        EXPECT_LE(worst, 0.8f / 32767.0f) << name;
+    }
+}
+
 class AudioSourceTest : public ::testing::Test {
   protected:
     void SetUp() override {
