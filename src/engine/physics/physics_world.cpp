@@ -98,7 +98,13 @@ Object& PhysicsCollider::owner_object() const {
 // --- The world -------------------------------------------------------------------------------
 
 PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and pair algorithms, written through
+    // when made, so 3.6 MB stay resident in every scene; a level keeps far fewer pairs
+    // touching, and past a pool's end Bullet allocates as it goes.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     pair_filter = std::make_unique<PairFilter>();
