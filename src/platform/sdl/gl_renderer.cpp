@@ -914,15 +914,96 @@ void GlRenderer::draw_scene(int width, int height) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
 
+    // Where on the screen the lamps can light: a lamp lights only inside its cone and its
+    // range, which lie in a pyramid from the lamp out to a square past the range. Outside the
+    // bounding rectangle of the pyramids' corners on the screen (widened for rounding) each
+    // lamp adds exactly nothing, and the shader without lamps draws the same pixels for less.
+    // No split when a pyramid reaches behind the camera or a cone is too wide to bound.
+    struct Rect {
+        int x0, y0, x1, y1;  // pixels from the bottom left, the far sides excluded
+    };
+    bool lamp_split = lamp_count > 0;
+    Rect lamp_rect{width, height, 0, 0};
+    for (const Light* l : lamps) {
+        float half = deg_to_rad(l->spotAngle) / 2 + deg_to_rad(2);
+        if (half > deg_to_rad(75)) {
+            lamp_split = false;
+            break;
+        }
+        Vec3 apex = l->object().position();
+        Vec3 axis = l->object().forward().normalized();
+        Vec3 across = axis.cross(std::fabs(axis.y) > 0.9f ? Vec3{1, 0, 0} : Vec3::up());
+        Vec3 u = across.normalized(), v = axis.cross(across).normalized();
+        float out = l->range * 1.05f + 0.1f;
+        float r = out * std::tan(half);
+        Vec3 c = apex + axis * out;
+        for (Vec3 p :
+             {apex, c + u * r + v * r, c + u * r - v * r, c - u * r + v * r, c - u * r - v * r}) {
+            auto q = view_projection.transform(p);
+            if (q[3] < near_clip * 0.5f) {
+                lamp_split = false;
+                break;
+            }
+            float x = (q[0] / q[3] * 0.5f + 0.5f) * static_cast<float>(width);
+            float y = (q[1] / q[3] * 0.5f + 0.5f) * static_cast<float>(height);
+            lamp_rect.x0 = std::min(lamp_rect.x0, static_cast<int>(std::floor(x)) - 2);
+            lamp_rect.y0 = std::min(lamp_rect.y0, static_cast<int>(std::floor(y)) - 2);
+            lamp_rect.x1 = std::max(lamp_rect.x1, static_cast<int>(std::ceil(x)) + 3);
+            lamp_rect.y1 = std::max(lamp_rect.y1, static_cast<int>(std::ceil(y)) + 3);
+        }
+        if (!lamp_split) {
+            break;
+        }
+    }
+    lamp_rect = {std::clamp(lamp_rect.x0, 0, width), std::clamp(lamp_rect.y0, 0, height),
+                 std::clamp(lamp_rect.x1, 0, width), std::clamp(lamp_rect.y1, 0, height)};
+    if (lamp_rect.x0 >= lamp_rect.x1 || lamp_rect.y0 >= lamp_rect.y1) {
+        lamp_rect = {0, 0, 0, 0};
+    } else if (lamp_rect.x0 == 0 && lamp_rect.y0 == 0 && lamp_rect.x1 == width &&
+               lamp_rect.y1 == height) {
+        lamp_split = false;
+    }
+    // Draws with the lamps inside their rectangle and without them in the strips round it,
+    // counting the triangles once.
+    auto draw_lit = [&](bool with_shadows, bool with_lamps, const auto& draw_all) {
+        if (!with_lamps || !lamp_split) {
+            use_lit(with_shadows, with_lamps);
+            draw_all();
+            return;
+        }
+        const Rect r = lamp_rect;
+        const Rect parts[5] = {r,
+                               {0, 0, width, r.y0},
+                               {0, r.y1, width, height},
+                               {0, r.y0, r.x0, r.y1},
+                               {r.x1, r.y0, width, r.y1}};
+        int triangles = stats_.triangles, once = -1;
+        glEnable(GL_SCISSOR_TEST);
+        for (size_t i = 0; i < 5; ++i) {
+            const Rect& p = parts[i];
+            if (p.x0 >= p.x1 || p.y0 >= p.y1) {
+                continue;
+            }
+            use_lit(with_shadows, i == 0);
+            glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+            draw_all();
+            if (once < 0) {
+                once = stats_.triangles - triangles;
+            }
+        }
+        glDisable(GL_SCISSOR_TEST);
+        stats_.triangles = triangles + std::max(once, 0);
+    };
     auto draw_groups = [&](bool with_shadows, bool with_lamps, const Batches& batches) {
         if (std::all_of(batches.begin(), batches.end(),
                         [](const Batch& b) { return b.count == 0; })) {
             return;
         }
-        use_lit(with_shadows, with_lamps);
-        for (const Batch& b : batches) {
-            draw_instances(b);
-        }
+        draw_lit(with_shadows, with_lamps, [&] {
+            for (const Batch& b : batches) {
+                draw_instances(b);
+            }
+        });
     };
     for (int s = 1; s >= 0; --s) {
         for (int l = 1; l >= 0; --l) {
@@ -937,15 +1018,16 @@ void GlRenderer::draw_scene(int width, int height) {
                         [](const auto& g) { return g.empty(); })) {
             continue;
         }
-        use_lit(false, l);
-        for (const Batch& b : scenery_batches[l]) {
-            if (b.kind == MeshKind::Plane) {
-                glDisable(GL_CULL_FACE);
-            } else {
-                glEnable(GL_CULL_FACE);
+        draw_lit(false, l, [&] {
+            for (const Batch& b : scenery_batches[l]) {
+                if (b.kind == MeshKind::Plane) {
+                    glDisable(GL_CULL_FACE);
+                } else {
+                    glEnable(GL_CULL_FACE);
+                }
+                draw_instances(b);
             }
-            draw_instances(b);
-        }
+        });
     }
     glDisable(GL_CULL_FACE);
     // The sky after the opaque surfaces, only where none is: the ground and the buildings
