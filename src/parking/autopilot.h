@@ -8,7 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/vehicle_interface.h"
-#include "parking/scene_lookup.h"
+#include "engine/core/scene_lookup.h"
 #include "state/names.h"
 
 namespace curbside {

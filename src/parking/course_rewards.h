@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "parking/scene_lookup.h"
+#include "engine/core/scene_lookup.h"
 #include "state/names.h"
 
 namespace curbside {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "parking/scene_lookup.h"
+#include "engine/core/scene_lookup.h"
 #include "state/names.h"
 
 namespace curbside {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/component.h"
-#include "parking/scene_lookup.h"
+#include "engine/core/scene_lookup.h"
 #include "state/names.h"
 
 namespace curbside {

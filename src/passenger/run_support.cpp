@@ -6,17 +6,8 @@
 #include "engine/core/object.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
-#include "state/names.h"
 
 namespace curbside {
-
-void RunObjects::find() {
-    SceneGraph& scene = engine_.scene();
-    structure_ = scene.structure_revision();
-    player_ = scene.find_with_tag(names::tags::kPlayer);
-    spot_point_ = scene.find_named(names::objects::kSpotPoint);
-    drop_off_ = scene.find_with_tag(names::tags::kParkingPos);
-}
 
 RunObjects& run_objects(const Component& asker) {
     return asker.engine().subsystem<RunObjects>();

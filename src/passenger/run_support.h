@@ -2,7 +2,6 @@
 // and hidden through their references, and labels set through theirs.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +9,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/object_ref.h"
+#include "engine/core/scene_lookup.h"
+#include "state/names.h"
 #include "state/progress_access.h"
 
 namespace curbside {
@@ -17,36 +18,20 @@ namespace curbside {
 class Object;
 
 // The run's objects that several components look for every frame: the player's car, the
-// waiting passenger's pick-up point and the drop-off. Each is found by its tag or name again
-// only when the scene's objects change (made, destroyed, switched on or off).
+// waiting passenger's pick-up point and the drop-off, each found again only when the scene's
+// objects change.
 class RunObjects : public EngineSystem {
   public:
-    explicit RunObjects(Engine& engine) : engine_(engine) {}
-    Object* player() {
-        refresh();
-        return player_;
-    }
-    Object* spot_point() {
-        refresh();
-        return spot_point_;
-    }
-    Object* drop_off() {
-        refresh();
-        return drop_off_;
-    }
+    explicit RunObjects(Engine& engine) : scene_(engine.scene()) {}
+    Object* player() { return player_.find(scene_); }
+    Object* spot_point() { return spot_point_.find(scene_); }
+    Object* drop_off() { return drop_off_.find(scene_); }
 
   private:
-    void refresh() {
-        if (structure_ != engine_.scene().structure_revision()) {
-            find();
-        }
-    }
-    void find();
-    Engine& engine_;
-    uint64_t structure_ = ~uint64_t{0};
-    Object* player_ = nullptr;
-    Object* spot_point_ = nullptr;
-    Object* drop_off_ = nullptr;
+    const SceneGraph& scene_;
+    TaggedLookup player_{names::tags::kPlayer};
+    NamedLookup spot_point_{names::objects::kSpotPoint};
+    TaggedLookup drop_off_{names::tags::kParkingPos};
 };
 RunObjects& run_objects(const Component& asker);
 
