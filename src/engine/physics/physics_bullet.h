@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/holed_list.h"
 #include "engine/core/object.h"
 #include "engine/core/object_ref.h"
 #include "engine/physics/physics.h"
@@ -111,7 +112,7 @@ struct PhysicsCollider {
     Collider* component = nullptr;
     Object* object_ptr = nullptr;  // the component's object, which never changes
     uint64_t id = 0;
-    size_t slot = 0;               // where it stands in the world's list of colliders
+    size_t slot = ~size_t{0};      // where it stands in the world's list of colliders
     PhysicsBody* owner = nullptr;  // the body it belongs to; null when static
     std::unique_ptr<btCollisionShape> shape;
     // Static solids and all triggers have a Bullet object of their own; solids of a body
@@ -208,12 +209,9 @@ class PhysicsWorld::Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::vector<std::unique_ptr<PhysicsBody>> bodies;
-    // In the order of their ids. A collider taken out leaves a hole, closed up in order by
-    // the next live_colliders(), so a level's hundreds of colliders go without each one
-    // moving all those after it.
-    std::vector<std::unique_ptr<PhysicsCollider>> colliders;
-    size_t collider_holes = 0;
-    std::vector<std::unique_ptr<PhysicsCollider>>& live_colliders();
+    // In the order of their ids.
+    HoledList<std::unique_ptr<PhysicsCollider>, PhysicsCollider, &PhysicsCollider::slot> colliders;
+    std::vector<std::unique_ptr<PhysicsCollider>>& live_colliders() { return colliders.members(); }
     std::vector<PhysicsStepListener*> listeners;
     ContactTracker contacts;
     btVector3 gravity{0, -9.81f, 0};

@@ -207,8 +207,7 @@ void PhysicsWorld::Impl::add_collider(Collider& c) {
         record->next_on_object = static_cast<PhysicsCollider*>(o.move_note());
     }
     o.follow_moves(moved, record.get());
-    record->slot = colliders.size();
-    colliders.push_back(std::move(record));
+    colliders.add(std::move(record));
     structure_dirty = true;
 }
 
@@ -244,20 +243,8 @@ void PhysicsWorld::Impl::remove_collider(Collider& c) {
     if (r->moved_by_code) {
         std::erase(moving_statics, r);
     }
-    colliders[r->slot].reset();
-    ++collider_holes;
+    colliders.remove(*r);  // the record goes with it
     structure_dirty = true;
-}
-
-std::vector<std::unique_ptr<PhysicsCollider>>& PhysicsWorld::Impl::live_colliders() {
-    if (collider_holes > 0) {
-        std::erase(colliders, nullptr);
-        for (size_t i = 0; i < colliders.size(); ++i) {
-            colliders[i]->slot = i;
-        }
-        collider_holes = 0;
-    }
-    return colliders;
 }
 
 PhysicsBody* PhysicsWorld::Impl::resolve_owner(const PhysicsCollider& c) const {

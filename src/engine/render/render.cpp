@@ -370,30 +370,18 @@ const Camera* RenderWorld::camera() const {
 }
 
 void RenderWorld::add(MeshRenderer& r) {
-    if (renderer_holes_ > renderers_.size() / 2) {
-        renderers();  // nothing reads the list without a window: close its holes here
+    if (renderers_.mostly_holes()) {
+        renderers_.members();  // nothing reads the list without a window: close its holes here
     }
-    if (r.listed_at_ < 0) {
-        r.listed_at_ = static_cast<int>(renderers_.size());
-        renderers_.push_back(&r);
+    if (r.listed_at_ == renderers_.kUnlisted) {
+        renderers_.add(&r);
     }
 }
 void RenderWorld::remove(MeshRenderer& r) {
-    if (r.listed_at_ >= 0) {
-        renderers_[static_cast<size_t>(r.listed_at_)] = nullptr;
-        r.listed_at_ = -1;
-        ++renderer_holes_;
-    }
+    renderers_.remove(r);
 }
 const std::vector<MeshRenderer*>& RenderWorld::renderers() const {
-    if (renderer_holes_ > 0) {
-        std::erase(renderers_, nullptr);
-        for (size_t i = 0; i < renderers_.size(); ++i) {
-            renderers_[i]->listed_at_ = static_cast<int>(i);
-        }
-        renderer_holes_ = 0;
-    }
-    return renderers_;
+    return renderers_.members();
 }
 void RenderWorld::add(Light& l) {
     add_once(lights_, &l);

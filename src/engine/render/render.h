@@ -11,6 +11,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/holed_list.h"
 #include "engine/core/math.h"
 
 namespace curbside {
@@ -79,8 +80,8 @@ class MeshRenderer : public Component {
     std::shared_ptr<Material> material_;
     bool own_copy_ = false;
     bool resolved_ = false;
-    // Where the render world lists this renderer, or -1 while it is not listed.
-    int listed_at_ = -1;
+    // Where the render world lists this renderer, all ones while it is not listed.
+    size_t listed_at_ = ~size_t{0};
     friend class RenderWorld;
 };
 
@@ -209,10 +210,7 @@ class RenderWorld : public EngineSystem {
   private:
     void load_definitions();
     Engine& engine_;
-    // A renderer taken off leaves a hole, closed up in order at the next read, so that a
-    // level's hundreds of renderers come and go without each walking the list.
-    mutable std::vector<MeshRenderer*> renderers_;
-    mutable size_t renderer_holes_ = 0;
+    mutable HoledList<MeshRenderer*, MeshRenderer, &MeshRenderer::listed_at_> renderers_;
     std::vector<Light*> lights_;
     std::vector<Camera*> cameras_;
     std::vector<Sky*> skies_;
