@@ -276,31 +276,6 @@ void SceneGraph::set_watched(Object& o, bool watched) {
     o.watched_ = watched;
 }
 
-const SceneGraph::NearGrid& SceneGraph::near_grid(std::string_view tag) const {
-    if (!last_near_grid_ || last_near_tag_ != tag) {
-        auto it = near_grids_.find(tag);
-        if (it == near_grids_.end()) {
-            it = near_grids_.emplace(std::string(tag), NearGrid{}).first;
-        }
-        last_near_tag_ = std::string(tag);
-        last_near_grid_ = &it->second;  // nodes of an unordered_map stay where they are
-    }
-    NearGrid& grid = *last_near_grid_;
-    uint64_t frame = engine_.clock().frame_count();
-    if (grid.frame != frame || grid.structure != structure_revision_) {
-        grid.frame = frame;
-        grid.structure = structure_revision_;
-        for (auto& [key, cell] : grid.cells) {
-            cell.clear();
-        }
-        for_each_with_tag(tag, [&](Object& o) {
-            Vec3 p = o.position();
-            grid.cells[NearGrid::key(NearGrid::cell_of(p.x), NearGrid::cell_of(p.z))].push_back(&o);
-        });
-    }
-    return grid;
-}
-
 void SceneGraph::compact_order() const {
     size_t kept = 0;
     for (size_t i = 0; i < order_.size(); ++i) {

@@ -82,32 +82,6 @@ class SceneGraph {
         return (*active_by_component_[slot].begin())->get<T>();
     }
 
-    // Calls fn(Object&) for the active objects with the tag that stand near a point: every one
-    // within `radius` on the ground plane (x, z), and maybe some further off, so fn checks
-    // the distance itself. The objects are sorted into cells once a frame, and a cell is
-    // searched a few metres wider than asked, for those that moved since. fn must not create,
-    // destroy, retag or (de)activate objects.
-    template <class Fn>
-    void for_each_with_tag_near(std::string_view tag, Vec3 centre, float radius, Fn&& fn) const {
-        const NearGrid& grid = near_grid(tag);
-        if (grid.cells.empty()) {
-            return;
-        }
-        float reach = radius + kNearSlack;
-        int x0 = grid.cell_of(centre.x - reach), x1 = grid.cell_of(centre.x + reach);
-        int z0 = grid.cell_of(centre.z - reach), z1 = grid.cell_of(centre.z + reach);
-        for (int x = x0; x <= x1; ++x) {
-            for (int z = z0; z <= z1; ++z) {
-                auto it = grid.cells.find(NearGrid::key(x, z));
-                if (it != grid.cells.end()) {
-                    for (Object* o : it->second) {
-                        fn(*o);
-                    }
-                }
-            }
-        }
-    }
-
     // Every live object in creation order (active or not, destroy pending or not).
     const std::vector<Object*>& objects() const {
         if (dead_in_order_ > 0) {
@@ -182,23 +156,6 @@ class SceneGraph {
         std::unordered_map<std::string, ObjectList, StringHash, std::equal_to<>> lists_;
         size_t empty_lists_ = 0;
     };
-    // How far an object may have moved since the frame's grid was made and still be found.
-    static constexpr float kNearSlack = 4;
-    struct NearGrid {
-        static constexpr float kCell = 32;
-        uint64_t frame = ~uint64_t{0};
-        uint64_t structure = ~uint64_t{0};
-        std::unordered_map<uint64_t, std::vector<Object*>> cells;
-        static int cell_of(float v) { return static_cast<int>(std::floor(v / kCell)); }
-        static uint64_t key(int x, int z) {
-            return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) |
-                   static_cast<uint32_t>(z);
-        }
-    };
-    const NearGrid& near_grid(std::string_view tag) const;
-    // The grid asked for last, so that a frame's many queries for one tag hash no names.
-    mutable std::string last_near_tag_;
-    mutable NearGrid* last_near_grid_ = nullptr;
 
     struct Slot {
         std::unique_ptr<Object> object;
@@ -227,7 +184,6 @@ class SceneGraph {
     Index active_by_name_;
     // By the component_slot of each component's own type.
     std::vector<ObjectList> active_by_component_;
-    mutable std::unordered_map<std::string, NearGrid, StringHash, std::equal_to<>> near_grids_;
     uint64_t watched_move_revision_ = 0;
     std::vector<Object*> pending_destroy_;
     std::vector<Component*> pending_start_;

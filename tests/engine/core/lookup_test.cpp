@@ -167,28 +167,5 @@ TEST_F(LookupTest, DestroysKeepTheListInCreationOrderThroughManyMakesAndDestroys
     EXPECT_EQ(std::count(all.begin(), all.end(), nullptr), 0);
 }
 
-TEST_F(LookupTest, TaggedObjectsNearAPointAreFoundAfterSmallMovesWithinAFrame) {
-    SceneGraph& scene = t.scene();
-    named("Car")->set_position({100, 0, 100});
-    named("Car2")->set_position({-200, 0, 50});
-    auto near = [&](Vec3 at, float radius) {
-        std::vector<std::string> out;
-        scene.for_each_with_tag_near("Player", at, radius, [&](Object& o) {
-            Vec3 d = o.position() - at;
-            if (std::hypot(d.x, d.z) <= radius) {
-                out.push_back(o.name());
-            }
-        });
-        return out;
-    };
-    EXPECT_EQ(near({110, 0, 100}, 20), std::vector<std::string>{"Car"});
-    named("Car")->set_position({101.5f, 0, 100});  // moved since the frame's grid was made
-    EXPECT_EQ(near({82, 0, 100}, 20), std::vector<std::string>{"Car"});
-    EXPECT_EQ(near({-200, 0, 35}, 20), std::vector<std::string>{"Car2"});
-    EXPECT_TRUE(near({0, 0, 0}, 20).empty());
-    named("Car")->set_active(false);
-    EXPECT_TRUE(near({110, 0, 100}, 20).empty()) << "a switched-off object leaves at once";
-}
-
 }  // namespace
 }  // namespace curbside::test
