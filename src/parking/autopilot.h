@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/vehicle_interface.h"
 #include "engine/core/scene_lookup.h"
+#include "engine/core/vehicle_interface.h"
 #include "state/names.h"
 
 namespace curbside {
