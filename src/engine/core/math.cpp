@@ -59,25 +59,6 @@ Quat Quat::look_rotation(Vec3 direction, Vec3 up) {
     return q.normalized();
 }
 
-Quat Quat::operator*(const Quat& o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::rotate(Vec3 v) const {
-    Vec3 q{x, y, z};
-    Vec3 t = q.cross(v) * 2.0f;
-    return v + t * w + q.cross(t);
-}
-
-Quat Quat::normalized() const {
-    float l = std::sqrt(x * x + y * y + z * z + w * w);
-    if (l < 1e-9f) {
-        return identity();
-    }
-    return {x / l, y / l, z / l, w / l};
-}
-
 Vec3 Quat::to_euler_degrees() const {
     // Inverse of from_euler_degrees (Y, then X, then Z).
     Vec3 f = rotate(Vec3::forward());

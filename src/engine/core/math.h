@@ -55,10 +55,24 @@ struct Quat {
     // The rotation that turns +Z to face `direction`, keeping +Y as close to `up` as it can.
     static Quat look_rotation(Vec3 direction, Vec3 up = Vec3::up());
 
-    Quat operator*(const Quat& o) const;
-    Vec3 rotate(Vec3 v) const;
+    // Inline: object transforms and the physics sync run these many times a frame.
+    Quat operator*(const Quat& o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+                w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    Vec3 rotate(Vec3 v) const {
+        Vec3 q{x, y, z};
+        Vec3 t = q.cross(v) * 2.0f;
+        return v + t * w + q.cross(t);
+    }
     Quat conjugate() const { return {-x, -y, -z, w}; }
-    Quat normalized() const;
+    Quat normalized() const {
+        float l = std::sqrt(x * x + y * y + z * z + w * w);
+        if (l < 1e-9f) {
+            return identity();
+        }
+        return {x / l, y / l, z / l, w / l};
+    }
     Vec3 to_euler_degrees() const;
     float yaw_degrees() const;
     bool operator==(const Quat&) const = default;
