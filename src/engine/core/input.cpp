@@ -80,8 +80,4 @@ bool Input::held(std::string_view name) const {
     return code >= 0 && held_.count(code) > 0;
 }
 
-bool Input::pressed(int code) const {
-    return pressed_.count(code) > 0;
-}
-
 }  // namespace curbside

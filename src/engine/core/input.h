@@ -28,8 +28,11 @@ class Input {
 
     bool held(std::string_view name) const;
     // The key went down during this frame; a key held over several frames counts once.
-    bool pressed(int code) const;
-    bool pressed(std::string_view name) const { return pressed(code_of(name)); }
+    bool pressed(int code) const { return !pressed_.empty() && pressed_.count(code) > 0; }
+    // Most frames press nothing: then no name is looked up and nothing is hashed.
+    bool pressed(std::string_view name) const {
+        return !pressed_.empty() && pressed(code_of(name));
+    }
 
     // Called by the engine at the end of every frame.
     void end_frame() {

@@ -213,7 +213,7 @@ void ChaseCamera::on_update() {
     if (engine().input().pressed("c")) {
         ToggleView();
     }
-    Object* car = find_with_tag(target);
+    Object* car = find_car();
     if (!car) {
         return;
     }
@@ -238,13 +238,20 @@ void ChaseCamera::on_update() {
         facing = Quat::look_rotation(-Vec3::up(), forward);
     } else {
         wanted = focus - forward * (distance + longer) + Vec3::up() * (height + longer * 0.45f);
-        facing = Quat::look_rotation(focus + Vec3::up() * lookHeight - wanted);
+        if (!placed_) {  // once placed, the view looks from where it has caught up to
+            facing = Quat::look_rotation(focus + Vec3::up() * lookHeight - wanted);
+        }
     }
     // Real time, so that the view also follows a toggle while the game is paused.
     float dt = engine().clock().real_delta_time();
     Vec3 at = wanted;
     if (placed_) {
-        float k = 1 - std::exp(-followSpeed * dt);
+        if (dt != follow_dt_ || followSpeed != follow_speed_) {
+            follow_dt_ = dt;
+            follow_speed_ = followSpeed;
+            follow_share_ = 1 - std::exp(-followSpeed * dt);
+        }
+        float k = follow_share_;
         at = object().position() + (wanted - object().position()) * k;
         if (!topView) {
             facing = Quat::look_rotation(focus + Vec3::up() * lookHeight - at);
@@ -253,6 +260,16 @@ void ChaseCamera::on_update() {
     placed_ = true;
     object().set_position(at);
     object().set_rotation(facing);
+}
+
+Object* ChaseCamera::find_car() {
+    uint64_t structure = engine().scene().structure_revision();
+    if (structure != car_structure_ || target != car_tag_) {
+        car_ = find_with_tag(target);
+        car_tag_ = target;
+        car_structure_ = structure;
+    }
+    return car_;
 }
 
 float ChaseCamera::car_length(const Object& car) {

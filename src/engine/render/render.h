@@ -159,9 +159,18 @@ class ChaseCamera : public Component {
 
   private:
     float car_length(const Object& car);
+    Object* find_car();
     bool placed_ = false;
     const Object* measured_ = nullptr;
     float measured_length_ = 0;
+    // The car found by `target`, kept until the scene's structure changes or the tag does.
+    Object* car_ = nullptr;
+    std::string car_tag_;
+    uint64_t car_structure_ = ~uint64_t{0};
+    // The share of the way the view catches up in a frame, kept for the last frame time.
+    float follow_dt_ = -1;
+    float follow_speed_ = 0;
+    float follow_share_ = 0;
 };
 
 // Sets the scene's sky to a named sky, making a Sky object when the scene has none.
