@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
@@ -62,9 +63,15 @@ Object* track_target(const AnimationTrack& track, Object& root) {
     return track.path.empty() ? &root : root.find_child(track.path);
 }
 
-// Places the clip's tracks at `time`, on the objects that target_of(index, track) gives.
-template <class TargetOf>
-void sample_tracks(const AnimationClip& clip, float time, TargetOf&& target_of) {
+Quat euler_rotation(size_t, Vec3 degrees) {
+    return Quat::from_euler_degrees(degrees);
+}
+
+// Places the clip's tracks at `time`, on the objects that target_of(index, track) gives; a
+// rotation track's angles turn into the rotation that rotation_of(index, angles) gives.
+template <class TargetOf, class RotationOf = decltype(&euler_rotation)>
+void sample_tracks(const AnimationClip& clip, float time, TargetOf&& target_of,
+                   RotationOf&& rotation_of = &euler_rotation) {
     for (size_t i = 0; i < clip.tracks.size(); ++i) {
         const AnimationTrack& track = clip.tracks[i];
         if (track.keys.empty()) {
@@ -81,7 +88,7 @@ void sample_tracks(const AnimationClip& clip, float time, TargetOf&& target_of) 
                 break;
             case TrackProperty::Rotation:
                 // Euler angles are interpolated, so a key pair can turn more than half a turn.
-                target->set_local_rotation(Quat::from_euler_degrees(v));
+                target->set_local_rotation(rotation_of(i, v));
                 break;
             case TrackProperty::Scale:
                 target->set_local_scale(v);
@@ -308,13 +315,23 @@ void Animator::advance(float seconds) {
         }
         targets_clip_ = &c;
         targets_structure_ = structure;
+        rotations_.assign(c.tracks.size(), KeptRotation{});
     }
     auto target_of = [&](size_t i, const AnimationTrack&) { return targets_[i]; };
+    // A track often holds its angles over many frames (a clip at its end, a key held): the
+    // rotation of the same angles, bit for bit, is the one worked out last time.
+    auto rotation_of = [&](size_t i, Vec3 degrees) {
+        KeptRotation& kept = rotations_[i];
+        if (!kept.valid || std::memcmp(&kept.degrees, &degrees, sizeof degrees) != 0) {
+            kept = {degrees, Quat::from_euler_degrees(degrees), true};
+        }
+        return kept.rotation;
+    };
     if (c.wrap == ClipWrap::Once) {
         time_ = std::clamp(time_, 0.0f, len);
-        sample_tracks(c, time_, target_of);
+        sample_tracks(c, time_, target_of, rotation_of);
     } else {
-        sample_tracks(c, wrapped(time_, len, c.wrap), target_of);
+        sample_tracks(c, wrapped(time_, len, c.wrap), target_of, rotation_of);
     }
 }
 

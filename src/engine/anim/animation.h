@@ -105,6 +105,13 @@ class Animator : public Component {
     float time_ = 0;
     // The objects the current clip's tracks name, as of a structure revision of the scene.
     std::vector<Object*> targets_;
+    // Per track of the current clip: the angles last sampled and their rotation.
+    struct KeptRotation {
+        Vec3 degrees;
+        Quat rotation;
+        bool valid = false;
+    };
+    std::vector<KeptRotation> rotations_;
     const AnimationClip* targets_clip_ = nullptr;
     uint64_t targets_structure_ = ~uint64_t{0};
 };
