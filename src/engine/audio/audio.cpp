@@ -1,6 +1,7 @@
 #include "engine/audio/audio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/component_registry.h"
@@ -53,7 +54,23 @@ bool AudioSource::is_playing() const {
                        [&](const Voice& v) { return mixer.playing(v.id); });
 }
 
+AudioSource::Synced AudioSource::synced_now() const {
+    return {main_,
+            one_shots_.size(),
+            std::bit_cast<uint32_t>(volume),
+            std::bit_cast<uint32_t>(pitch),
+            mute,
+            loop};
+}
+
+void AudioSource::sync_if_changed() {
+    if (!(synced_now() == synced_)) {
+        sync();
+    }
+}
+
 void AudioSource::sync() {
+    synced_ = synced_now();
     Mixer& mixer = engine().subsystem<AudioSystem>().mixer();
     if (main_) {
         mixer.set_volume(main_, volume);
@@ -140,7 +157,7 @@ void AudioSystem::remove(AudioSource& source) {
 
 void AudioSystem::present() {
     for (AudioSource* s : sources_) {
-        s->sync();
+        s->sync_if_changed();
     }
     double seconds = engine_.clock().real_delta_time();
     if (output_) {
@@ -162,11 +179,9 @@ void CarSound::loop(AudioSystem& audio, Mixer::VoiceId& voice, const std::string
         voice = 0;
         return;
     }
-    if (!audio.mixer().playing(voice)) {
-        voice = audio.start(clip_name, object().name(), volume, pitch, true);
+    if (!audio.mixer().set_volume_and_pitch(voice, volume, pitch)) {
+        voice = audio.start(clip_name, object().name(), volume, pitch, true);  // at both
     }
-    audio.mixer().set_volume(voice, volume);
-    audio.mixer().set_pitch(voice, pitch);
 }
 
 void CarSound::on_update() {

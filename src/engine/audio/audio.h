@@ -3,6 +3,7 @@
 // in a windowed run as in a headless one, where nothing reaches a device.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,8 +44,11 @@ class AudioSource : public Component {
     void stop();
     bool is_playing() const;
 
-    // Applies the fields to the source's voices; the audio system calls it every frame.
+    // Applies the fields to the source's voices.
     void sync();
+    // As sync, unless nothing has changed since the last: the audio system calls it every
+    // frame.
+    void sync_if_changed();
 
   protected:
     void on_enable() override;
@@ -58,6 +62,17 @@ class AudioSource : public Component {
     };
     Mixer::VoiceId main_ = 0;
     std::vector<Voice> one_shots_;
+    // What the last sync applied to which voices (the volume and pitch bit for bit); only
+    // this source sets its voices.
+    struct Synced {
+        Mixer::VoiceId main = 0;
+        size_t one_shots = ~size_t{0};
+        uint32_t volume = 0, pitch = 0;
+        bool mute = false, loop = false;
+        bool operator==(const Synced&) const = default;
+    };
+    Synced synced_now() const;
+    Synced synced_;
 };
 
 // The engine's sound: clips by name, the mixer, the global pause and volume.

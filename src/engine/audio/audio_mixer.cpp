@@ -54,6 +54,16 @@ void Mixer::set_pitch(VoiceId voice, float pitch) {
     }
 }
 
+bool Mixer::set_volume_and_pitch(VoiceId voice, float volume, float pitch) {
+    Voice* v = find(voice);
+    if (!v) {
+        return false;
+    }
+    v->volume = volume;
+    v->pitch = pitch;
+    return true;
+}
+
 void Mixer::set_muted(VoiceId voice, bool muted) {
     if (Voice* v = find(voice)) {
         v->muted = muted;

@@ -35,6 +35,8 @@ class Mixer {
     bool playing(VoiceId voice) const;
     void set_volume(VoiceId voice, float volume);
     void set_pitch(VoiceId voice, float pitch);
+    // Both at once, with one search; false when the voice is not playing.
+    bool set_volume_and_pitch(VoiceId voice, float volume, float pitch);
     void set_muted(VoiceId voice, bool muted);
     void set_loop(VoiceId voice, bool loop);
 
