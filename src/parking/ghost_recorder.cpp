@@ -15,8 +15,6 @@ void GhostRecorder::add(double now, const GhostPose& pose) {
     if (!started_ || now <= last_time_) {
         return;  // a paused frame adds nothing
     }
-    GhostTrack between;
-    between.poses = {last_pose_, pose};
     double span = now - last_time_;
     for (;;) {
         double due = start_ + static_cast<double>(track_.poses.size()) / track_.rate;
@@ -24,8 +22,11 @@ void GhostRecorder::add(double now, const GhostPose& pose) {
         if (due > now + 1e-9) {
             break;
         }
-        between.rate = 1;
-        track_.poses.push_back(between.at((due - last_time_) / span));
+        // Between the last frame's pose and this one's, held at either end.
+        double share = (due - last_time_) / span;
+        track_.poses.push_back(share <= 0   ? last_pose_
+                               : share >= 1 ? pose
+                                            : blend(last_pose_, pose, static_cast<float>(share)));
     }
     last_time_ = now;
     last_pose_ = pose;

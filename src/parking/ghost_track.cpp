@@ -104,9 +104,10 @@ GhostPose GhostTrack::at(double seconds) const {
     if (i + 1 >= poses.size()) {
         return poses.back();
     }
-    float t = static_cast<float>(index - static_cast<double>(i));
-    const GhostPose& a = poses[i];
-    const GhostPose& b = poses[i + 1];
+    return blend(poses[i], poses[i + 1], static_cast<float>(index - static_cast<double>(i)));
+}
+
+GhostPose blend(const GhostPose& a, const GhostPose& b, float t) {
     return {a.position + (b.position - a.position) * t, nlerp(a.rotation, b.rotation, t)};
 }
 

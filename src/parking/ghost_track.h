@@ -32,6 +32,10 @@ struct GhostTrack {
     double seconds() const { return time_ms / 1000.0; }
 };
 
+// The pose a share `t` (0 to 1) of the way from `a` to `b`, as GhostTrack::at blends two
+// samples.
+GhostPose blend(const GhostPose& a, const GhostPose& b, float t);
+
 // The folder the ghost files live in: the one of the progress store the game was started
 // with. The game provides it to the engine; without it no ghost is read or kept.
 struct GhostShelf {
