@@ -19,10 +19,28 @@ Quat Quat::from_axis_angle(Vec3 axis, float radians) {
     return {a.x * s, a.y * s, a.z * s, std::cos(radians * 0.5f)};
 }
 
+namespace {
+
+// As from_axis_angle for one of the frame's axes, which needs no normalising, and with no
+// sine or cosine to work out for no turn at all (the sine of a signed zero is that zero).
+Quat about_frame_axis(Vec3 axis, float radians) {
+    float half = radians * 0.5f;
+    float s = half;
+    float c = 1;
+    if (half != 0) {
+        s = std::sin(half);
+        c = std::cos(half);
+    }
+    return {axis.x * s, axis.y * s, axis.z * s, c};
+}
+
+}  // namespace
+
 Quat Quat::from_euler_degrees(Vec3 d) {
-    Quat yaw = from_axis_angle(Vec3::up(), deg_to_rad(d.y));
-    Quat pitch = from_axis_angle(Vec3::right(), deg_to_rad(d.x));
-    Quat roll = from_axis_angle(Vec3::forward(), deg_to_rad(d.z));
+    // Animated rotations come through here every frame.
+    Quat yaw = about_frame_axis(Vec3::up(), deg_to_rad(d.y));
+    Quat pitch = about_frame_axis(Vec3::right(), deg_to_rad(d.x));
+    Quat roll = about_frame_axis(Vec3::forward(), deg_to_rad(d.z));
     return (yaw * pitch * roll).normalized();
 }
 
