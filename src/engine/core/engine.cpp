@@ -312,7 +312,7 @@ void Engine::run_frame_hooks() {
         active_updaters_.clear();
         for (size_t i = 0; i < updaters_.size(); ++i) {
             if (updaters_[i]->object().active()) {
-                active_updaters_.push_back(i);
+                active_updaters_.push_back({updaters_[i], i});
             }
         }
         updaters_revision_ = scene_.structure_revision();
@@ -325,10 +325,11 @@ void Engine::run_frame_hooks() {
         }
     };
     size_t rest = updaters_.size();
-    for (size_t i : active_updaters_) {
-        run(updaters_[i]);
-        if (scene_.structure_revision() != updaters_revision_) {
-            rest = i + 1;
+    const uint64_t revision = updaters_revision_;
+    for (const ActiveUpdater& u : active_updaters_) {
+        run(u.component);
+        if (scene_.structure_revision() != revision) {
+            rest = u.index + 1;
             break;
         }
     }

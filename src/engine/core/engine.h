@@ -124,6 +124,10 @@ class Engine {
     }
     template <class T>
     T* find_subsystem() const {
+        size_t slot = type_slot<T>();
+        if (slot < system_slots_.size() && system_slots_[slot]) {
+            return static_cast<T*>(system_slots_[slot]);
+        }
         auto it = owned_systems_.find(std::type_index(typeid(T)));
         return it == owned_systems_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
@@ -176,7 +180,12 @@ class Engine {
     // The components with frame work, in creation order of their objects, as of a structure
     // revision of the scene.
     std::vector<Component*> updaters_;
-    std::vector<size_t> active_updaters_;  // those of updaters_ on active objects, by index
+    // Those of updaters_ on active objects, with their places in it.
+    struct ActiveUpdater {
+        Component* component;
+        size_t index;
+    };
+    std::vector<ActiveUpdater> active_updaters_;
     uint64_t updaters_revision_ = ~uint64_t{0};
 };
 

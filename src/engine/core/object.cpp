@@ -203,11 +203,6 @@ void MoveList::take(std::vector<Object*>& out) {
     }
 }
 
-Vec3 Object::transform_point(Vec3 local) const {
-    refresh_world();
-    return world_position_ + world_rotation_.rotate(local.scaled(world_scale_));
-}
-
 void Object::set_position(Vec3 world) {
     if (!parent_) {
         set_local_position(world);

@@ -71,7 +71,10 @@ class Object {
     void set_position(Vec3 world);
     void set_rotation(Quat world);
     void translate(Vec3 world_delta) { set_position(position() + world_delta); }
-    Vec3 transform_point(Vec3 local) const;
+    Vec3 transform_point(Vec3 local) const {
+        refresh_world();
+        return world_position_ + world_rotation_.rotate(local.scaled(world_scale_));
+    }
     Vec3 forward() const { return rotation().rotate(Vec3::forward()); }
 
     // Changes whenever the object's transform or one of its parents' changes.
