@@ -72,10 +72,7 @@ void Input::key_up(std::string_view name) {
     }
 }
 
-bool Input::held(std::string_view name) const {
-    if (held_.empty()) {
-        return false;  // most frames: no key held, and no name to look up
-    }
+bool Input::held_by_name(std::string_view name) const {
     int code = code_of(name);
     return code >= 0 && held_.count(code) > 0;
 }

@@ -26,7 +26,8 @@ class Input {
     void key_down(std::string_view name);
     void key_up(std::string_view name);
 
-    bool held(std::string_view name) const;
+    // Most frames hold no key: then no name is looked up.
+    bool held(std::string_view name) const { return !held_.empty() && held_by_name(name); }
     // The key went down during this frame; a key held over several frames counts once.
     bool pressed(int code) const { return !pressed_.empty() && pressed_.count(code) > 0; }
     // Most frames press nothing: then no name is looked up and nothing is hashed.
@@ -73,6 +74,8 @@ class Input {
     const std::vector<PointerEvent>& pointer_events() const { return pointer_events_; }
 
   private:
+    bool held_by_name(std::string_view name) const;
+
     std::unordered_set<int> held_;
     std::unordered_set<int> pressed_;
     Gamepad gamepad_;
