@@ -119,7 +119,10 @@ struct PhysicsCollider {
     // are children of its compound shape.
     std::unique_ptr<btCollisionObject> own;
     int child_index = -1;
-    btTransform local = btTransform::getIdentity();  // pose in the owner's centre-of-mass frame
+    // Pose in the owner's centre-of-mass frame; set through set_local.
+    btTransform local = btTransform::getIdentity();
+    // Whether `local` turns no more than a pose's comparison lets pass, once asked.
+    enum class Turn : unsigned char { Unknown, Unturned, Turned } local_turn = Turn::Unknown;
     KinematicMove move;
     uint64_t revision = 0;
     Vec3 built_scale{1, 1, 1};
@@ -130,6 +133,10 @@ struct PhysicsCollider {
     // The scene's structure revision when the owner was last looked for on a move.
     uint64_t owner_resolved = ~uint64_t{0};
 
+    void set_local(const btTransform& pose) {
+        local = pose;
+        local_turn = Turn::Unknown;
+    }
     Object& object() const;
     bool is_trigger() const;
     // The object that stands for this collider's side of a contact: its body's object, or
@@ -257,6 +264,11 @@ class PhysicsWorld::Impl {
     void rebuild_collider(PhysicsCollider& c);
     // A collider's pose in its owner's centre-of-mass frame, as the scene has it now.
     btTransform local_pose(const PhysicsCollider& c) const;
+    // Whether that pose is still the one the owner's shape was built with (the same to
+    // within a pose's comparison).
+    bool local_pose_holds(PhysicsCollider& c) const;
+    // The offset of a collider on its body's own object from the centre of mass.
+    btVector3 own_offset(const PhysicsCollider& c) const;
     void take_body_out(PhysicsBody& b);
     void put_body_in(PhysicsBody& b);
     void take_collider_out(PhysicsCollider& c);

@@ -15,10 +15,20 @@ btTransform offset_by(const btVector3& v) {
     return btTransform(btQuaternion::getIdentity(), v);
 }
 
-bool same_pose(const btTransform& a, const btTransform& b) {
-    return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
-           std::fabs(a.getRotation().dot(b.getRotation())) > 1 - 1e-6f;
+bool same_place(const btVector3& a, const btVector3& b) {
+    return (a - b).length2() < 1e-10f;
 }
+
+bool same_turn(const btQuaternion& a, const btQuaternion& b) {
+    return std::fabs(a.dot(b)) > 1 - 1e-6f;
+}
+
+bool same_pose(const btTransform& a, const btTransform& b) {
+    return same_place(a.getOrigin(), b.getOrigin()) && same_turn(a.getRotation(), b.getRotation());
+}
+
+// The turn of a pure offset's pose, as its basis gives it back.
+const btQuaternion kUnturned = offset_by(btVector3(0, 0, 0)).getRotation();
 
 btTransform lerp_pose(const btTransform& a, const btTransform& b, btScalar t) {
     return btTransform(a.getRotation().slerp(b.getRotation(), t),
@@ -350,10 +360,9 @@ void PhysicsWorld::Impl::sync_collider(PhysicsCollider& c, int steps_left) {
                     c.owner->needs_rebuild = true;
                 }
             } else if (c.owner) {
-                btTransform local = local_pose(c);
-                if (!same_pose(local, c.local)) {
+                if (!local_pose_holds(c)) {
                     if (c.is_trigger()) {
-                        c.local = local;
+                        c.set_local(local_pose(c));
                     } else {
                         c.owner->needs_rebuild = true;
                     }
@@ -368,14 +377,34 @@ void PhysicsWorld::Impl::sync_collider(PhysicsCollider& c, int steps_left) {
     }
 }
 
+btVector3 PhysicsWorld::Impl::own_offset(const PhysicsCollider& c) const {
+    return to_bt(c.component->center.scaled(c.built_scale)) - c.owner->com_offset;
+}
+
 btTransform PhysicsWorld::Impl::local_pose(const PhysicsCollider& c) const {
     const PhysicsBody& owner = *c.owner;
     if (c.object_ptr == &owner.object()) {
         // On the body's own object, whatever its pose: only the two offsets count (and a
         // moving car is spared working its pose out twice a step).
-        return offset_by(to_bt(c.component->center.scaled(c.built_scale)) - owner.com_offset);
+        return offset_by(own_offset(c));
     }
     return owner.com_pose(pose_of(owner.object())).inverse() * collider_pose(*c.component);
+}
+
+bool PhysicsWorld::Impl::local_pose_holds(PhysicsCollider& c) const {
+    if (c.object_ptr != &c.owner->object()) {
+        return same_pose(local_pose(c), c.local);
+    }
+    // A pure offset: its place is the offset itself and its turn always the same, so only
+    // the kept pose's turn needs comparing, and that once until the pose changes.
+    if (!same_place(own_offset(c), c.local.getOrigin())) {
+        return false;
+    }
+    if (c.local_turn == PhysicsCollider::Turn::Unknown) {
+        c.local_turn = same_turn(kUnturned, c.local.getRotation()) ? PhysicsCollider::Turn::Unturned
+                                                                   : PhysicsCollider::Turn::Turned;
+    }
+    return c.local_turn == PhysicsCollider::Turn::Unturned;
 }
 
 void PhysicsWorld::Impl::rebuild_if_needed(PhysicsBody& b) {
@@ -455,7 +484,7 @@ void PhysicsWorld::Impl::rebuild_collider(PhysicsCollider& c) {
     btTransform pose = collider_pose(*c.component);
     if (c.owner) {
         c.own->forceActivationState(DISABLE_DEACTIVATION);
-        c.local = c.owner->com_pose(pose_of(c.owner->object())).inverse() * pose;
+        c.set_local(c.owner->com_pose(pose_of(c.owner->object())).inverse() * pose);
     }
     c.own->setWorldTransform(pose);
     c.own->setInterpolationWorldTransform(pose);
@@ -577,7 +606,7 @@ void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {
     }
     take_body_out(b);
     for (PhysicsCollider* t : b.triggers) {
-        t->local = to_local * collider_pose(*t->component);
+        t->set_local(to_local * collider_pose(*t->component));
     }
     if (b.solids.empty()) {
         b.body.reset();
@@ -594,7 +623,7 @@ void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {
         c.revision = c.object().transform_revision();
         c.needs_rebuild = false;
         c.child_index = static_cast<int>(i);
-        c.local = to_local * collider_pose(*c.component);
+        c.set_local(to_local * collider_pose(*c.component));
         auto shape = make_shape(c.component->shape_spec(), c.built_scale);
         compound->addChildShape(c.local, shape.get());
         shapes.push_back(std::move(shape));
