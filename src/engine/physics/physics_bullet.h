@@ -190,14 +190,21 @@ class ContactTracker {
     static void begin(Touch& touch);
     void push(EventKind kind, const Touch& touch);
     void dispatch();
-    static void deliver(EventKind kind, const Touch& touch, const Side& self, const Side& other,
+    // The objects of a pair's sides, as their references give them now.
+    struct Sides {
+        Object* a_collider;
+        Object* a_owner;
+        Object* b_collider;
+        Object* b_owner;
+    };
+    static void deliver(EventKind kind, const Touch& touch, Object* self_collider,
+                        Object* self_owner, Object* other_collider, Object* other_owner,
                         Vec3 normal);
 
     std::vector<Touch> touching_;  // sorted by pair
     std::vector<Touch> scratch_;
     std::vector<Touch> merged_;
     std::vector<Event> queue_;
-    std::vector<Event> later_;
     std::vector<uint64_t> removed_;  // colliders gone during this dispatch
     size_t next_event_ = 0;
     bool dispatching_ = false;
