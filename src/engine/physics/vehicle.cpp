@@ -148,10 +148,10 @@ void CarController::set_input(const DrivingInput& input) {
 }
 
 float CarController::speed_kmh() const {
-    if (frozen()) {
-        return 0;
-    }
     Rigidbody* rb = body();
+    if (!rb || rb->is_kinematic()) {
+        return 0;  // frozen
+    }
     return rb->velocity().dot(object().forward()) * kKmh;
 }
 
@@ -187,7 +187,8 @@ void CarController::set_sound_limits(const CarSoundLimits& l) {
 
 CarSoundState CarController::sound_state() const {
     CarSoundState s;
-    float kmh = std::fabs(speed_kmh());
+    float signed_kmh = speed_kmh();
+    float kmh = std::fabs(signed_kmh);
     bool running = !frozen();
     float load = running ? std::fabs(input_.throttle) : 0;
     float rev = running ? rpm_share_ : 0;
@@ -197,7 +198,7 @@ CarSoundState CarController::sound_state() const {
     s.wind_volume = windVolumeMax * clamp01(kmh / std::max(topSpeedKmh, 1.0f));
     s.brake_volume = brakeVolumeMax * (running && kmh > 3 ? braking_ : 0);
     // The beep follows the engine's loudest, so a car switched silent stays silent.
-    bool reversing = running && gear_ < 0 && speed_kmh() < -0.5f;
+    bool reversing = running && gear_ < 0 && signed_kmh < -0.5f;
     s.reverse_volume = reversing ? engineSoundVolumeMax * 0.6f : 0;
     unsigned long long frame = engine().clock().frame_count();
     s.gear_shift_volume = gear_shift_frame_ == frame ? gearShiftVolumeMax : 0;
