@@ -251,8 +251,9 @@ class PhysicsWorld::Impl {
     // objects that code has moved; `steps_left` is how many steps the frame still takes.
     void sync(int steps_left);
     void step(int steps_left);
-    // Writes the bodies' poses to their objects, `alpha` of the way from the step before.
-    void write_back(float alpha);
+    // Writes the bodies' poses to their objects, `alpha` of the way from the step before;
+    // `stepped` takes each body's pose of the step just taken from Bullet first.
+    void write_back(float alpha, bool stepped = false);
 
     // A body in Bullet (building it first), or null.
     btRigidBody* bullet_body(Rigidbody& rb);

@@ -780,12 +780,7 @@ void PhysicsWorld::Impl::step(int steps_left) {
     world->stepSimulation(static_cast<btScalar>(kStepSeconds), 0,
                           static_cast<btScalar>(kStepSeconds));
     ++steps;
-    for (auto& b : bodies) {
-        if (b->body && b->in_world && !b->kinematic) {
-            b->current = b->body->getWorldTransform();
-        }
-    }
-    write_back(1.0f);
+    write_back(1.0f, true);
     place_triggers();
     contacts.after_step(*dispatcher);
 }
@@ -802,11 +797,14 @@ void PhysicsWorld::Impl::place_triggers() {
     }
 }
 
-void PhysicsWorld::Impl::write_back(float alpha) {
+void PhysicsWorld::Impl::write_back(float alpha, bool stepped) {
     for (auto& bp : bodies) {
         PhysicsBody& b = *bp;
         if (!b.body || !b.in_world || b.kinematic) {
             continue;
+        }
+        if (stepped) {
+            b.current = b.body->getWorldTransform();
         }
         if (!b.body->isActive()) {
             if (b.settled_written) {

@@ -24,6 +24,12 @@ float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
+// A wheel of the vehicle, read in place: Bullet's own getter is not inlined, and the wheels are
+// read a dozen times a frame.
+const btWheelInfo& wheel_of(const btRaycastVehicle& v, int index) {
+    return v.m_wheelInfo[index];
+}
+
 // The wheel rays see solid colliders only: never a trigger and never the car itself. The
 // four rays of a step share one broadphase query: the first ray of the step gathers what lies
 // around all four wheels' rays, and a ray that reaches outside that box asks the broadphase.
@@ -212,7 +218,7 @@ int CarController::wheels_on_ground() const {
     }
     int n = 0;
     for (int i = 0; i < bullet_->vehicle->getNumWheels(); ++i) {
-        n += bullet_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
+        n += wheel_of(*bullet_->vehicle, i).m_raycastInfo.m_isInContact ? 1 : 0;
     }
     return n;
 }
@@ -380,7 +386,7 @@ void CarController::update_sound_figures(float /*dt*/, float braking) {
     float grip = 1;
     btRaycastVehicle& v = *bullet_->vehicle;
     for (int i = 0; i < v.getNumWheels(); ++i) {
-        const btWheelInfo& w = v.getWheelInfo(i);
+        const btWheelInfo& w = wheel_of(v, i);
         if (w.m_raycastInfo.m_isInContact) {
             grip = std::min(grip, static_cast<float>(w.m_skidInfo));
         }
@@ -467,7 +473,7 @@ void CarController::place_wheel_visuals() {
         if (!wheel) {
             continue;
         }
-        const btWheelInfo& w = v->getWheelInfo(static_cast<int>(i));
+        const btWheelInfo& w = wheel_of(*v, static_cast<int>(i));
         float x = (i % 2 == 0) ? -half : half;
         float z = i < 2 ? frontAxle : rearAxle;
         float drop = static_cast<float>(w.m_raycastInfo.m_suspensionLength) - suspensionRestLength;
