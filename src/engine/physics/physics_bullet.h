@@ -147,8 +147,9 @@ struct PhysicsCollider {
 // Finds the touching pairs after each step and delivers enter, stay and exit.
 class ContactTracker {
   public:
-    // Scans the manifolds of the last step and delivers what changed.
-    void after_step(btDispatcher& dispatcher);
+    // Scans the manifolds of the last step and delivers what changed; `scene` holds the
+    // objects of every side.
+    void after_step(btDispatcher& dispatcher, const SceneGraph& scene);
     // Ends every pair of a collider that leaves the world, with an exit to the other side.
     void collider_removed(const PhysicsCollider& collider);
     void clear();
@@ -208,6 +209,7 @@ class ContactTracker {
     std::vector<uint64_t> removed_;  // colliders gone during this dispatch
     size_t next_event_ = 0;
     bool dispatching_ = false;
+    const SceneGraph* scene_ = nullptr;
 };
 
 class PhysicsWorld::Impl {

@@ -4,6 +4,7 @@
 
 #include "engine/core/component_dispatch.h"
 #include "engine/core/object.h"
+#include "engine/core/scene_graph.h"
 #include "engine/physics/physics_bullet.h"
 
 namespace curbside {
@@ -112,7 +113,8 @@ void ContactTracker::begin(Touch& t) {
     t.speed = static_cast<float>((velocity_at(c0, t.at) - velocity_at(c1, t.at)).length());
 }
 
-void ContactTracker::after_step(btDispatcher& dispatcher) {
+void ContactTracker::after_step(btDispatcher& dispatcher, const SceneGraph& scene) {
+    scene_ = &scene;
     collect(dispatcher, scratch_);
     // Exits first: a ball that moves from one trigger into the next leaves before it enters.
     // Both lists are sorted by pair, so the pairs that ended are found in one walk.
@@ -201,6 +203,7 @@ void ContactTracker::dispatch() {
     while (next_event_ < queue_.size()) {
         Event e = queue_[next_event_++];
         const Touch& t = e.touch;
+        uint64_t structure = scene_->structure_revision();
         Sides sides{t.a.collider_object.get(), t.a.owner_object.get(), t.b.collider_object.get(),
                     t.b.owner_object.get()};
         if (!sides.a_collider || !sides.a_owner || !sides.b_collider || !sides.b_owner) {
@@ -215,8 +218,9 @@ void ContactTracker::dispatch() {
                     t.normal);
         }
         if (e.to_b && !gone(t.b.collider_id)) {
-            if (to_a) {
-                // What A's side did may have destroyed objects of either side.
+            if (to_a && scene_->structure_revision() != structure) {
+                // What A's side did may have destroyed objects of either side (a destroyed
+                // object changes the scene's structure).
                 sides = {t.a.collider_object.get(), t.a.owner_object.get(),
                          t.b.collider_object.get(), t.b.owner_object.get()};
             }

@@ -782,7 +782,7 @@ void PhysicsWorld::Impl::step(int steps_left) {
     ++steps;
     write_back(1.0f, true);
     place_triggers();
-    contacts.after_step(*dispatcher);
+    contacts.after_step(*dispatcher, engine.scene());
 }
 
 void PhysicsWorld::Impl::place_triggers() {
