@@ -30,8 +30,11 @@ inline Quat from_bt(const btQuaternion& q) {
                 static_cast<float>(q.w())}
         .normalized();
 }
-// The world pose of an object, scale left out.
-btTransform pose_of(const Object& object);
+// The world pose of an object, scale left out (inline: the step asks for it of every object
+// that moved).
+inline btTransform pose_of(const Object& object) {
+    return btTransform(to_bt(object.rotation()), to_bt(object.position()));
+}
 
 // Broadphase groups: every pair needs at least one side that can move (a body, dynamic or
 // kinematic, or a trigger riding on one). Static colliders never pair with each other.
@@ -101,8 +104,13 @@ struct PhysicsBody {
     bool settled_written = false;        // asleep and its final pose written
     std::unique_ptr<ActionBody> action;  // made when an action first asks for the body
 
-    Object& object() const;
-    PhysicsCollider* collider_at(int child_index) const;
+    Object& object() const { return component->object(); }
+    PhysicsCollider* collider_at(int child_index) const {
+        if (child_index >= 0 && static_cast<size_t>(child_index) < solids.size()) {
+            return solids[static_cast<size_t>(child_index)];
+        }
+        return solids.empty() ? nullptr : solids.front();
+    }
     // The object's pose for a centre-of-mass pose, and back.
     btTransform object_pose(const btTransform& com_pose) const;
     btTransform com_pose(const btTransform& object_pose) const;
@@ -137,11 +145,11 @@ struct PhysicsCollider {
         local = pose;
         local_turn = Turn::Unknown;
     }
-    Object& object() const;
-    bool is_trigger() const;
+    Object& object() const { return *object_ptr; }
+    bool is_trigger() const { return component->isTrigger; }
     // The object that stands for this collider's side of a contact: its body's object, or
     // its own when static.
-    Object& owner_object() const;
+    Object& owner_object() const { return owner ? owner->object() : object(); }
 };
 
 // Finds the touching pairs after each step and delivers enter, stay and exit.
@@ -323,7 +331,11 @@ bool ray_meets(const btCollisionObject& object, const btVector3& from, const btV
 // Builds the Bullet shape of a collider at the given world scale.
 std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& desc, Vec3 scale);
 // The pose of a collider's shape in the world: its object's pose moved by its centre.
-btTransform collider_pose(const Collider& c);
+inline btTransform collider_pose(const Collider& c) {
+    btTransform pose = pose_of(c.object());
+    Vec3 offset = c.center.scaled(c.object().lossy_scale());
+    return btTransform(pose.getBasis(), pose(to_bt(offset)));  // as pose * offset, cheaper
+}
 
 template <class Accept>
 RayHit cast_ray(btCollisionWorld& world, const btVector3& from, const btVector3& to,

@@ -72,17 +72,6 @@ int mobile_mask() {
 
 // --- Records ---------------------------------------------------------------------------------
 
-Object& PhysicsBody::object() const {
-    return component->object();
-}
-
-PhysicsCollider* PhysicsBody::collider_at(int child_index) const {
-    if (child_index >= 0 && static_cast<size_t>(child_index) < solids.size()) {
-        return solids[static_cast<size_t>(child_index)];
-    }
-    return solids.empty() ? nullptr : solids.front();
-}
-
 // A pose moved by an offset in its own axes: the product with a pure offset, without the
 // matrix product with identity (which gives the same basis, bit for bit).
 btTransform PhysicsBody::object_pose(const btTransform& com) const {
@@ -91,18 +80,6 @@ btTransform PhysicsBody::object_pose(const btTransform& com) const {
 
 btTransform PhysicsBody::com_pose(const btTransform& object_pose) const {
     return btTransform(object_pose.getBasis(), object_pose(com_offset));
-}
-
-Object& PhysicsCollider::object() const {
-    return *object_ptr;
-}
-
-bool PhysicsCollider::is_trigger() const {
-    return component->isTrigger;
-}
-
-Object& PhysicsCollider::owner_object() const {
-    return owner ? owner->object() : object();
 }
 
 // --- The world -------------------------------------------------------------------------------
