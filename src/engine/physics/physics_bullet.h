@@ -144,7 +144,15 @@ struct PhysicsCollider {
     void set_local(const btTransform& pose) {
         local = pose;
         local_turn = Turn::Unknown;
+        placed = false;
     }
+    // What a trigger riding on a body was last placed from (its body's pose, or without a
+    // built body its own object's revision and centre), so that one whose inputs are the same
+    // is not placed again.
+    bool placed = false;
+    btTransform placed_from = btTransform::getIdentity();
+    uint64_t placed_revision = 0;
+    Vec3 placed_center;
     Object& object() const { return *object_ptr; }
     bool is_trigger() const { return component->isTrigger; }
     // The object that stands for this collider's side of a contact: its body's object, or

@@ -2,6 +2,7 @@
 // following objects that code moves, the fixed step and writing poses back.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -423,6 +424,7 @@ void PhysicsWorld::Impl::put_collider_in(PhysicsCollider& c) {
 
 void PhysicsWorld::Impl::rebuild_collider(PhysicsCollider& c) {
     c.needs_rebuild = false;
+    c.placed = false;
     c.built_scale = c.object().lossy_scale();
     c.revision = c.object().transform_revision();
     take_collider_out(c);
@@ -768,8 +770,23 @@ void PhysicsWorld::Impl::place_triggers() {
             if (!t->own) {
                 continue;
             }
-            t->own->setWorldTransform(b->body ? b->body->getWorldTransform() * t->local
-                                              : collider_pose(*t->component));
+            if (b->body) {
+                const btTransform& pose = b->body->getWorldTransform();
+                if (!t->placed || std::memcmp(&pose, &t->placed_from, sizeof pose) != 0) {
+                    t->own->setWorldTransform(pose * t->local);
+                    t->placed_from = pose;
+                    t->placed = true;
+                }
+                continue;
+            }
+            uint64_t revision = t->object().transform_revision();
+            if (!t->placed || t->placed_revision != revision ||
+                !(t->placed_center == t->component->center)) {
+                t->own->setWorldTransform(collider_pose(*t->component));
+                t->placed_revision = revision;
+                t->placed_center = t->component->center;
+                t->placed = true;
+            }
         }
     }
 }
