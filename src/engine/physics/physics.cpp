@@ -191,16 +191,6 @@ std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& desc, Vec3 scale) 
     return std::make_unique<btSphereShape>(0.5f);
 }
 
-btTransform pose_of(const Object& object) {
-    return btTransform(to_bt(object.rotation()), to_bt(object.position()));
-}
-
-btTransform collider_pose(const Collider& c) {
-    btTransform pose = pose_of(c.object());
-    Vec3 offset = c.center.scaled(c.object().lossy_scale());
-    return btTransform(pose.getBasis(), pose(to_bt(offset)));  // as pose * offset, cheaper
-}
-
 // --- The world's public face -----------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}

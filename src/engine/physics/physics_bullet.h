@@ -30,8 +30,11 @@ inline Quat from_bt(const btQuaternion& q) {
                 static_cast<float>(q.w())}
         .normalized();
 }
-// The world pose of an object, scale left out.
-btTransform pose_of(const Object& object);
+// The world pose of an object, scale left out (inline: the step asks for it of every object
+// that moved).
+inline btTransform pose_of(const Object& object) {
+    return btTransform(to_bt(object.rotation()), to_bt(object.position()));
+}
 
 // Broadphase groups: every pair needs at least one side that can move (a body, dynamic or
 // kinematic, or a trigger riding on one). Static colliders never pair with each other.
@@ -101,8 +104,13 @@ struct PhysicsBody {
     bool settled_written = false;        // asleep and its final pose written
     std::unique_ptr<ActionBody> action;  // made when an action first asks for the body
 
-    Object& object() const;
-    PhysicsCollider* collider_at(int child_index) const;
+    Object& object() const { return component->object(); }
+    PhysicsCollider* collider_at(int child_index) const {
+        if (child_index >= 0 && static_cast<size_t>(child_index) < solids.size()) {
+            return solids[static_cast<size_t>(child_index)];
+        }
+        return solids.empty() ? nullptr : solids.front();
+    }
     // The object's pose for a centre-of-mass pose, and back.
     btTransform object_pose(const btTransform& com_pose) const;
     btTransform com_pose(const btTransform& object_pose) const;
@@ -119,7 +127,10 @@ struct PhysicsCollider {
     // are children of its compound shape.
     std::unique_ptr<btCollisionObject> own;
     int child_index = -1;
-    btTransform local = btTransform::getIdentity();  // pose in the owner's centre-of-mass frame
+    // Pose in the owner's centre-of-mass frame; set through set_local.
+    btTransform local = btTransform::getIdentity();
+    // Whether `local` turns no more than a pose's comparison lets pass, once asked.
+    enum class Turn : unsigned char { Unknown, Unturned, Turned } local_turn = Turn::Unknown;
     KinematicMove move;
     uint64_t revision = 0;
     Vec3 built_scale{1, 1, 1};
@@ -130,18 +141,31 @@ struct PhysicsCollider {
     // The scene's structure revision when the owner was last looked for on a move.
     uint64_t owner_resolved = ~uint64_t{0};
 
-    Object& object() const;
-    bool is_trigger() const;
+    void set_local(const btTransform& pose) {
+        local = pose;
+        local_turn = Turn::Unknown;
+        placed = false;
+    }
+    // What a trigger riding on a body was last placed from (its body's pose, or without a
+    // built body its own object's revision and centre), so that one whose inputs are the same
+    // is not placed again.
+    bool placed = false;
+    btTransform placed_from = btTransform::getIdentity();
+    uint64_t placed_revision = 0;
+    Vec3 placed_center;
+    Object& object() const { return *object_ptr; }
+    bool is_trigger() const { return component->isTrigger; }
     // The object that stands for this collider's side of a contact: its body's object, or
     // its own when static.
-    Object& owner_object() const;
+    Object& owner_object() const { return owner ? owner->object() : object(); }
 };
 
 // Finds the touching pairs after each step and delivers enter, stay and exit.
 class ContactTracker {
   public:
-    // Scans the manifolds of the last step and delivers what changed.
-    void after_step(btDispatcher& dispatcher);
+    // Scans the manifolds of the last step and delivers what changed; `scene` holds the
+    // objects of every side.
+    void after_step(btDispatcher& dispatcher, const SceneGraph& scene);
     // Ends every pair of a collider that leaves the world, with an exit to the other side.
     void collider_removed(const PhysicsCollider& collider);
     void clear();
@@ -183,17 +207,25 @@ class ContactTracker {
     static void begin(Touch& touch);
     void push(EventKind kind, const Touch& touch);
     void dispatch();
-    static void deliver(EventKind kind, const Touch& touch, const Side& self, const Side& other,
+    // The objects of a pair's sides, as their references give them now.
+    struct Sides {
+        Object* a_collider;
+        Object* a_owner;
+        Object* b_collider;
+        Object* b_owner;
+    };
+    static void deliver(EventKind kind, const Touch& touch, Object* self_collider,
+                        Object* self_owner, Object* other_collider, Object* other_owner,
                         Vec3 normal);
 
     std::vector<Touch> touching_;  // sorted by pair
     std::vector<Touch> scratch_;
     std::vector<Touch> merged_;
     std::vector<Event> queue_;
-    std::vector<Event> later_;
     std::vector<uint64_t> removed_;  // colliders gone during this dispatch
     size_t next_event_ = 0;
     bool dispatching_ = false;
+    const SceneGraph* scene_ = nullptr;
 };
 
 class PhysicsWorld::Impl {
@@ -237,8 +269,9 @@ class PhysicsWorld::Impl {
     // objects that code has moved; `steps_left` is how many steps the frame still takes.
     void sync(int steps_left);
     void step(int steps_left);
-    // Writes the bodies' poses to their objects, `alpha` of the way from the step before.
-    void write_back(float alpha);
+    // Writes the bodies' poses to their objects, `alpha` of the way from the step before;
+    // `stepped` takes each body's pose of the step just taken from Bullet first.
+    void write_back(float alpha, bool stepped = false);
 
     // A body in Bullet (building it first), or null.
     btRigidBody* bullet_body(Rigidbody& rb);
@@ -257,6 +290,11 @@ class PhysicsWorld::Impl {
     void rebuild_collider(PhysicsCollider& c);
     // A collider's pose in its owner's centre-of-mass frame, as the scene has it now.
     btTransform local_pose(const PhysicsCollider& c) const;
+    // Whether that pose is still the one the owner's shape was built with (the same to
+    // within a pose's comparison).
+    bool local_pose_holds(PhysicsCollider& c) const;
+    // The offset of a collider on its body's own object from the centre of mass.
+    btVector3 own_offset(const PhysicsCollider& c) const;
     void take_body_out(PhysicsBody& b);
     void put_body_in(PhysicsBody& b);
     void take_collider_out(PhysicsCollider& c);
@@ -301,7 +339,11 @@ bool ray_meets(const btCollisionObject& object, const btVector3& from, const btV
 // Builds the Bullet shape of a collider at the given world scale.
 std::unique_ptr<btCollisionShape> make_shape(const ShapeSpec& desc, Vec3 scale);
 // The pose of a collider's shape in the world: its object's pose moved by its centre.
-btTransform collider_pose(const Collider& c);
+inline btTransform collider_pose(const Collider& c) {
+    btTransform pose = pose_of(c.object());
+    Vec3 offset = c.center.scaled(c.object().lossy_scale());
+    return btTransform(pose.getBasis(), pose(to_bt(offset)));  // as pose * offset, cheaper
+}
 
 template <class Accept>
 RayHit cast_ray(btCollisionWorld& world, const btVector3& from, const btVector3& to,

@@ -4,6 +4,7 @@
 
 #include "engine/core/component_dispatch.h"
 #include "engine/core/object.h"
+#include "engine/core/scene_graph.h"
 #include "engine/physics/physics_bullet.h"
 
 namespace curbside {
@@ -80,7 +81,7 @@ void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) 
                 std::swap(c0, c1);
                 normal = -normal;
             }
-            Touch t;
+            Touch& t = out.emplace_back();
             t.key_a = c0->id;
             t.key_b = c1->id;
             t.collider_a = c0;
@@ -90,7 +91,6 @@ void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) 
             t.at = p.getPositionWorldOnB();
             t.point = from_bt(t.at);
             t.normal = from_bt(normal);
-            out.push_back(t);
         }
     }
     std::sort(out.begin(), out.end(), [](const Touch& x, const Touch& y) {
@@ -113,46 +113,51 @@ void ContactTracker::begin(Touch& t) {
     t.speed = static_cast<float>((velocity_at(c0, t.at) - velocity_at(c1, t.at)).length());
 }
 
-void ContactTracker::after_step(btDispatcher& dispatcher) {
+void ContactTracker::after_step(btDispatcher& dispatcher, const SceneGraph& scene) {
+    scene_ = &scene;
     collect(dispatcher, scratch_);
-    merged_.clear();
-    std::vector<Event>& later = later_;
-    later.clear();
-    size_t i = 0, j = 0;
-    while (i < touching_.size() || j < scratch_.size()) {
-        bool old_only =
-            j == scratch_.size() || (i < touching_.size() && touching_[i] < scratch_[j]);
-        bool new_only = !old_only && (i == touching_.size() || scratch_[j] < touching_[i]);
-        if (old_only) {
+    // Exits first: a ball that moves from one trigger into the next leaves before it enters.
+    // Both lists are sorted by pair, so the pairs that ended are found in one walk.
+    for (size_t i = 0, j = 0; i < touching_.size();) {
+        if (j == scratch_.size() || touching_[i] < scratch_[j]) {
             const Touch& gone = touching_[i++];
             push(gone.trigger ? EventKind::TriggerExit : EventKind::CollisionExit, gone);
-        } else if (new_only) {
-            Touch& fresh = scratch_[j++];
-            if (fresh.distance > 0) {
-                continue;  // near, not touching
-            }
-            begin(fresh);
-            merged_.push_back(fresh);
-            later.push_back(
-                {fresh.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, fresh});
-            if (fresh.trigger) {
-                later.push_back({EventKind::TriggerStay, fresh});
-            }
+        } else if (scratch_[j] < touching_[i]) {
+            ++j;
         } else {
-            Touch kept = scratch_[j++];
+            ++i;
+            ++j;
+        }
+    }
+    merged_.clear();
+    size_t i = 0;
+    for (Touch& now : scratch_) {
+        while (i < touching_.size() && touching_[i] < now) {
+            ++i;  // ended: its exit is queued above
+        }
+        if (i < touching_.size() && touching_[i].same_pair(now)) {
+            // Goes on touching: the sides and the speed it started with stay.
             const Touch& before = touching_[i++];
-            kept.a = before.a;
-            kept.b = before.b;
-            kept.speed = before.speed;
-            merged_.push_back(kept);
-            if (kept.trigger) {
-                later.push_back({EventKind::TriggerStay, kept});
+            now.a = before.a;
+            now.b = before.b;
+            now.speed = before.speed;
+            merged_.push_back(now);
+            if (now.trigger) {
+                push(EventKind::TriggerStay, now);
             }
+            continue;
+        }
+        if (now.distance > 0) {
+            continue;  // near, not touching
+        }
+        begin(now);
+        merged_.push_back(now);
+        push(now.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, now);
+        if (now.trigger) {
+            push(EventKind::TriggerStay, now);
         }
     }
     touching_.swap(merged_);
-    // Exits first: a ball that moves from one trigger into the next leaves before it enters.
-    queue_.insert(queue_.end(), later.begin(), later.end());
     dispatch();
 }
 
@@ -198,18 +203,29 @@ void ContactTracker::dispatch() {
     while (next_event_ < queue_.size()) {
         Event e = queue_[next_event_++];
         const Touch& t = e.touch;
-        if (!t.a.collider_object || !t.a.owner_object || !t.b.collider_object ||
-            !t.b.owner_object) {
+        uint64_t structure = scene_->structure_revision();
+        Sides sides{t.a.collider_object.get(), t.a.owner_object.get(), t.b.collider_object.get(),
+                    t.b.owner_object.get()};
+        if (!sides.a_collider || !sides.a_owner || !sides.b_collider || !sides.b_owner) {
             continue;  // one side has been destroyed: nobody hears of the pair again
         }
         auto gone = [this](uint64_t id) {
             return std::find(removed_.begin(), removed_.end(), id) != removed_.end();
         };
-        if (e.to_a && !gone(t.a.collider_id)) {
-            deliver(e.kind, t, t.a, t.b, t.normal);
+        bool to_a = e.to_a && !gone(t.a.collider_id);
+        if (to_a) {
+            deliver(e.kind, t, sides.a_collider, sides.a_owner, sides.b_collider, sides.b_owner,
+                    t.normal);
         }
         if (e.to_b && !gone(t.b.collider_id)) {
-            deliver(e.kind, t, t.b, t.a, -t.normal);
+            if (to_a && scene_->structure_revision() != structure) {
+                // What A's side did may have destroyed objects of either side (a destroyed
+                // object changes the scene's structure).
+                sides = {t.a.collider_object.get(), t.a.owner_object.get(),
+                         t.b.collider_object.get(), t.b.owner_object.get()};
+            }
+            deliver(e.kind, t, sides.b_collider, sides.b_owner, sides.a_collider, sides.a_owner,
+                    -t.normal);
         }
     }
     queue_.clear();
@@ -218,15 +234,16 @@ void ContactTracker::dispatch() {
     dispatching_ = false;
 }
 
-void ContactTracker::deliver(EventKind kind, const Touch& touch, const Side& self,
-                             const Side& other, Vec3 normal) {
+void ContactTracker::deliver(EventKind kind, const Touch& touch, Object* self_collider,
+                             Object* self_owner, Object* other_collider, Object* other_owner,
+                             Vec3 normal) {
     Contact contact;
-    contact.other = other.owner_object.get();
-    contact.other_collider = other.collider_object.get();
+    contact.other = other_owner;
+    contact.other_collider = other_collider;
     contact.relative_speed = touch.speed;
     contact.point = touch.point;
     contact.normal = normal;
-    Object* targets[2] = {self.collider_object.get(), self.owner_object.get()};
+    Object* targets[2] = {self_collider, self_owner};
     int count = targets[0] == targets[1] ? 1 : 2;
     for (int k = 0; k < count; ++k) {
         Object* target = targets[k];

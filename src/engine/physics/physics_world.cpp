@@ -2,6 +2,7 @@
 // following objects that code moves, the fixed step and writing poses back.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -15,10 +16,20 @@ btTransform offset_by(const btVector3& v) {
     return btTransform(btQuaternion::getIdentity(), v);
 }
 
-bool same_pose(const btTransform& a, const btTransform& b) {
-    return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
-           std::fabs(a.getRotation().dot(b.getRotation())) > 1 - 1e-6f;
+bool same_place(const btVector3& a, const btVector3& b) {
+    return (a - b).length2() < 1e-10f;
 }
+
+bool same_turn(const btQuaternion& a, const btQuaternion& b) {
+    return std::fabs(a.dot(b)) > 1 - 1e-6f;
+}
+
+bool same_pose(const btTransform& a, const btTransform& b) {
+    return same_place(a.getOrigin(), b.getOrigin()) && same_turn(a.getRotation(), b.getRotation());
+}
+
+// The turn of a pure offset's pose, as its basis gives it back.
+const btQuaternion kUnturned = offset_by(btVector3(0, 0, 0)).getRotation();
 
 btTransform lerp_pose(const btTransform& a, const btTransform& b, btScalar t) {
     return btTransform(a.getRotation().slerp(b.getRotation(), t),
@@ -62,17 +73,6 @@ int mobile_mask() {
 
 // --- Records ---------------------------------------------------------------------------------
 
-Object& PhysicsBody::object() const {
-    return component->object();
-}
-
-PhysicsCollider* PhysicsBody::collider_at(int child_index) const {
-    if (child_index >= 0 && static_cast<size_t>(child_index) < solids.size()) {
-        return solids[static_cast<size_t>(child_index)];
-    }
-    return solids.empty() ? nullptr : solids.front();
-}
-
 // A pose moved by an offset in its own axes: the product with a pure offset, without the
 // matrix product with identity (which gives the same basis, bit for bit).
 btTransform PhysicsBody::object_pose(const btTransform& com) const {
@@ -81,18 +81,6 @@ btTransform PhysicsBody::object_pose(const btTransform& com) const {
 
 btTransform PhysicsBody::com_pose(const btTransform& object_pose) const {
     return btTransform(object_pose.getBasis(), object_pose(com_offset));
-}
-
-Object& PhysicsCollider::object() const {
-    return *object_ptr;
-}
-
-bool PhysicsCollider::is_trigger() const {
-    return component->isTrigger;
-}
-
-Object& PhysicsCollider::owner_object() const {
-    return owner ? owner->object() : object();
 }
 
 // --- The world -------------------------------------------------------------------------------
@@ -350,10 +338,9 @@ void PhysicsWorld::Impl::sync_collider(PhysicsCollider& c, int steps_left) {
                     c.owner->needs_rebuild = true;
                 }
             } else if (c.owner) {
-                btTransform local = local_pose(c);
-                if (!same_pose(local, c.local)) {
+                if (!local_pose_holds(c)) {
                     if (c.is_trigger()) {
-                        c.local = local;
+                        c.set_local(local_pose(c));
                     } else {
                         c.owner->needs_rebuild = true;
                     }
@@ -368,14 +355,34 @@ void PhysicsWorld::Impl::sync_collider(PhysicsCollider& c, int steps_left) {
     }
 }
 
+btVector3 PhysicsWorld::Impl::own_offset(const PhysicsCollider& c) const {
+    return to_bt(c.component->center.scaled(c.built_scale)) - c.owner->com_offset;
+}
+
 btTransform PhysicsWorld::Impl::local_pose(const PhysicsCollider& c) const {
     const PhysicsBody& owner = *c.owner;
     if (c.object_ptr == &owner.object()) {
         // On the body's own object, whatever its pose: only the two offsets count (and a
         // moving car is spared working its pose out twice a step).
-        return offset_by(to_bt(c.component->center.scaled(c.built_scale)) - owner.com_offset);
+        return offset_by(own_offset(c));
     }
     return owner.com_pose(pose_of(owner.object())).inverse() * collider_pose(*c.component);
+}
+
+bool PhysicsWorld::Impl::local_pose_holds(PhysicsCollider& c) const {
+    if (c.object_ptr != &c.owner->object()) {
+        return same_pose(local_pose(c), c.local);
+    }
+    // A pure offset: its place is the offset itself and its turn always the same, so only
+    // the kept pose's turn needs comparing, and that once until the pose changes.
+    if (!same_place(own_offset(c), c.local.getOrigin())) {
+        return false;
+    }
+    if (c.local_turn == PhysicsCollider::Turn::Unknown) {
+        c.local_turn = same_turn(kUnturned, c.local.getRotation()) ? PhysicsCollider::Turn::Unturned
+                                                                   : PhysicsCollider::Turn::Turned;
+    }
+    return c.local_turn == PhysicsCollider::Turn::Unturned;
 }
 
 void PhysicsWorld::Impl::rebuild_if_needed(PhysicsBody& b) {
@@ -417,6 +424,7 @@ void PhysicsWorld::Impl::put_collider_in(PhysicsCollider& c) {
 
 void PhysicsWorld::Impl::rebuild_collider(PhysicsCollider& c) {
     c.needs_rebuild = false;
+    c.placed = false;
     c.built_scale = c.object().lossy_scale();
     c.revision = c.object().transform_revision();
     take_collider_out(c);
@@ -455,7 +463,7 @@ void PhysicsWorld::Impl::rebuild_collider(PhysicsCollider& c) {
     btTransform pose = collider_pose(*c.component);
     if (c.owner) {
         c.own->forceActivationState(DISABLE_DEACTIVATION);
-        c.local = c.owner->com_pose(pose_of(c.owner->object())).inverse() * pose;
+        c.set_local(c.owner->com_pose(pose_of(c.owner->object())).inverse() * pose);
     }
     c.own->setWorldTransform(pose);
     c.own->setInterpolationWorldTransform(pose);
@@ -577,7 +585,7 @@ void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {
     }
     take_body_out(b);
     for (PhysicsCollider* t : b.triggers) {
-        t->local = to_local * collider_pose(*t->component);
+        t->set_local(to_local * collider_pose(*t->component));
     }
     if (b.solids.empty()) {
         b.body.reset();
@@ -594,7 +602,7 @@ void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {
         c.revision = c.object().transform_revision();
         c.needs_rebuild = false;
         c.child_index = static_cast<int>(i);
-        c.local = to_local * collider_pose(*c.component);
+        c.set_local(to_local * collider_pose(*c.component));
         auto shape = make_shape(c.component->shape_spec(), c.built_scale);
         compound->addChildShape(c.local, shape.get());
         shapes.push_back(std::move(shape));
@@ -751,14 +759,9 @@ void PhysicsWorld::Impl::step(int steps_left) {
     world->stepSimulation(static_cast<btScalar>(kStepSeconds), 0,
                           static_cast<btScalar>(kStepSeconds));
     ++steps;
-    for (auto& b : bodies) {
-        if (b->body && b->in_world && !b->kinematic) {
-            b->current = b->body->getWorldTransform();
-        }
-    }
-    write_back(1.0f);
+    write_back(1.0f, true);
     place_triggers();
-    contacts.after_step(*dispatcher);
+    contacts.after_step(*dispatcher, engine.scene());
 }
 
 void PhysicsWorld::Impl::place_triggers() {
@@ -767,17 +770,35 @@ void PhysicsWorld::Impl::place_triggers() {
             if (!t->own) {
                 continue;
             }
-            t->own->setWorldTransform(b->body ? b->body->getWorldTransform() * t->local
-                                              : collider_pose(*t->component));
+            if (b->body) {
+                const btTransform& pose = b->body->getWorldTransform();
+                if (!t->placed || std::memcmp(&pose, &t->placed_from, sizeof pose) != 0) {
+                    t->own->setWorldTransform(pose * t->local);
+                    t->placed_from = pose;
+                    t->placed = true;
+                }
+                continue;
+            }
+            uint64_t revision = t->object().transform_revision();
+            if (!t->placed || t->placed_revision != revision ||
+                !(t->placed_center == t->component->center)) {
+                t->own->setWorldTransform(collider_pose(*t->component));
+                t->placed_revision = revision;
+                t->placed_center = t->component->center;
+                t->placed = true;
+            }
         }
     }
 }
 
-void PhysicsWorld::Impl::write_back(float alpha) {
+void PhysicsWorld::Impl::write_back(float alpha, bool stepped) {
     for (auto& bp : bodies) {
         PhysicsBody& b = *bp;
         if (!b.body || !b.in_world || b.kinematic) {
             continue;
+        }
+        if (stepped) {
+            b.current = b.body->getWorldTransform();
         }
         if (!b.body->isActive()) {
             if (b.settled_written) {

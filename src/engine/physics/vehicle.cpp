@@ -24,6 +24,12 @@ float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
+// A wheel of the vehicle, read in place: Bullet's own getter is not inlined, and the wheels are
+// read a dozen times a frame.
+const btWheelInfo& wheel_of(const btRaycastVehicle& v, int index) {
+    return v.m_wheelInfo[index];
+}
+
 // The wheel rays see solid colliders only: never a trigger and never the car itself. The
 // four rays of a step share one broadphase query: the first ray of the step gathers what lies
 // around all four wheels' rays, and a ray that reaches outside that box asks the broadphase.
@@ -148,10 +154,10 @@ void CarController::set_input(const DrivingInput& input) {
 }
 
 float CarController::speed_kmh() const {
-    if (frozen()) {
-        return 0;
-    }
     Rigidbody* rb = body();
+    if (!rb || rb->is_kinematic()) {
+        return 0;  // frozen
+    }
     return rb->velocity().dot(object().forward()) * kKmh;
 }
 
@@ -187,7 +193,8 @@ void CarController::set_sound_limits(const CarSoundLimits& l) {
 
 CarSoundState CarController::sound_state() const {
     CarSoundState s;
-    float kmh = std::fabs(speed_kmh());
+    float signed_kmh = speed_kmh();
+    float kmh = std::fabs(signed_kmh);
     bool running = !frozen();
     float load = running ? std::fabs(input_.throttle) : 0;
     float rev = running ? rpm_share_ : 0;
@@ -197,7 +204,7 @@ CarSoundState CarController::sound_state() const {
     s.wind_volume = windVolumeMax * clamp01(kmh / std::max(topSpeedKmh, 1.0f));
     s.brake_volume = brakeVolumeMax * (running && kmh > 3 ? braking_ : 0);
     // The beep follows the engine's loudest, so a car switched silent stays silent.
-    bool reversing = running && gear_ < 0 && speed_kmh() < -0.5f;
+    bool reversing = running && gear_ < 0 && signed_kmh < -0.5f;
     s.reverse_volume = reversing ? engineSoundVolumeMax * 0.6f : 0;
     unsigned long long frame = engine().clock().frame_count();
     s.gear_shift_volume = gear_shift_frame_ == frame ? gearShiftVolumeMax : 0;
@@ -211,7 +218,7 @@ int CarController::wheels_on_ground() const {
     }
     int n = 0;
     for (int i = 0; i < bullet_->vehicle->getNumWheels(); ++i) {
-        n += bullet_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
+        n += wheel_of(*bullet_->vehicle, i).m_raycastInfo.m_isInContact ? 1 : 0;
     }
     return n;
 }
@@ -379,7 +386,7 @@ void CarController::update_sound_figures(float /*dt*/, float braking) {
     float grip = 1;
     btRaycastVehicle& v = *bullet_->vehicle;
     for (int i = 0; i < v.getNumWheels(); ++i) {
-        const btWheelInfo& w = v.getWheelInfo(i);
+        const btWheelInfo& w = wheel_of(v, i);
         if (w.m_raycastInfo.m_isInContact) {
             grip = std::min(grip, static_cast<float>(w.m_skidInfo));
         }
@@ -466,7 +473,7 @@ void CarController::place_wheel_visuals() {
         if (!wheel) {
             continue;
         }
-        const btWheelInfo& w = v->getWheelInfo(static_cast<int>(i));
+        const btWheelInfo& w = wheel_of(*v, static_cast<int>(i));
         float x = (i % 2 == 0) ? -half : half;
         float z = i < 2 ? frontAxle : rearAxle;
         float drop = static_cast<float>(w.m_raycastInfo.m_suspensionLength) - suspensionRestLength;

@@ -183,5 +183,35 @@ TEST_F(PhysicsTest, ASideThatLeavesDuringItsOwnEnterLeavesTheOtherAnExit) {
     EXPECT_EQ(count(events, "box:enter:Ground/Ground"), 0) << "switched off before its turn";
 }
 
+TEST_F(PhysicsTest, ATriggerMovedOnAStandingBodyIsPlacedWhereItWasMoved) {
+    // The trigger rides on a kinematic cart that stays put, and on a body that has no solid
+    // collider (so no body in the world); code slides each trigger onto a marker.
+    struct Case {
+        const char* body;
+        const char* solid;
+    };
+    for (const Case& c : {Case{"Cart", R"(, {"type": "BoxCollider"})"}, Case{"Ghost", ""}}) {
+        SCOPED_TRACE(c.body);
+        t.load_inline(scene(std::string(R"(
+            {"name": "Marker", "position": [0, 3, 6],
+             "components": [{"type": "BoxCollider"},
+                            {"type": "ContactLog", "fields": {"label": "marker"}}]},
+            {"name": ")") + c.body +
+                            R"(", "position": [0, 3, 0],
+             "components": [{"type": "Rigidbody", "fields": {"isKinematic": true}})" +
+                            c.solid + R"(],
+             "children": [{"name": "Nose", "position": [0, 0, 1.5],
+                 "components": [{"type": "SphereCollider",
+                                 "fields": {"isTrigger": true, "radius": 0.4}}]}]})"));
+        t.frames(3);
+        EXPECT_EQ(
+            count(t.journal().take(), std::string("marker:trigger_enter:") + c.body + "/Nose"), 0);
+        named("Nose").set_local_position({0, 0, 5.5f});
+        t.frames(3);
+        EXPECT_EQ(
+            count(t.journal().take(), std::string("marker:trigger_enter:") + c.body + "/Nose"), 1);
+    }
+}
+
 }  // namespace
 }  // namespace curbside::test

@@ -264,5 +264,34 @@ TEST_F(PhysicsTest, RaycastsSeeSolidsAndSkipTriggersUnlessAsked) {
     EXPECT_FALSE(world().raycast({0, 4, 0}, {0, 1, 0}, 0.5f));
 }
 
+TEST_F(PhysicsTest, ACentreChangedByCodeOnABodysOwnObjectCountsAtItsNextMove) {
+    // A kinematic car with its solid box and a trigger on its own object; code shifts both
+    // centres without a refresh, then moves the car: its shape and its trigger go along.
+    t.load_inline(scene(R"(
+        {"name": "Car", "position": [0, 5, 0],
+         "components": [{"type": "Rigidbody", "fields": {"isKinematic": true}},
+                        {"type": "BoxCollider"},
+                        {"type": "SphereCollider", "fields": {"isTrigger": true, "radius": 0.5}}]},
+        {"name": "Ball", "position": [4, 5, 0],
+         "components": [{"type": "Rigidbody", "fields": {"isKinematic": true}},
+                        {"type": "SphereCollider", "fields": {"radius": 0.2}},
+                        {"type": "ContactLog", "fields": {"label": "ball"}}]}
+    )"));
+    t.frames(2);
+    Object& car = named("Car");
+    car.get<BoxCollider>()->center = {-3, 0, 0};
+    car.get<SphereCollider>()->center = {3.6f, 0, 0};
+    car.set_position({0, 5.01f, 0});
+    t.frames(2);
+    auto hit = world().raycast({-3, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &car) << "the box moved with its centre";
+    hit = world().raycast({0, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &named("Ground")) << "nothing is left where the box was";
+    EXPECT_EQ(count(t.journal().events, "ball:trigger_enter:Car/Car"), 1)
+        << "the trigger reached the ball";
+}
+
 }  // namespace
 }  // namespace curbside::test
