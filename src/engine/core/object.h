@@ -26,6 +26,8 @@ class Object {
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     ~Object();
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
 
     const std::string& name() const { return name_; }
     void set_name(std::string name);
