@@ -271,14 +271,25 @@ void Engine::run_start_hooks() {
         // sorted beside the components, so the sort reads no component.
         std::vector<std::pair<uint64_t, Component*>> ordered;
         ordered.reserve(pending.size());
-        bool in_order = true;
+        std::vector<size_t> runs;  // where each stretch of rising numbers starts
         for (Component* c : pending) {
-            in_order = in_order && (ordered.empty() || ordered.back().first < c->creation_order_);
+            if (ordered.empty() || ordered.back().first > c->creation_order_) {
+                runs.push_back(ordered.size());
+            }
             ordered.emplace_back(c->creation_order_, c);
         }
-        if (!in_order) {
-            std::stable_sort(ordered.begin(), ordered.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Mostly a few long rising stretches (the scene's, a layout copied in a hook): merging
+        // them costs a pass each where a sort costs many.
+        auto by_order = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (runs.size() > 8) {
+            std::stable_sort(ordered.begin(), ordered.end(), by_order);
+        } else {
+            for (size_t i = 1; i < runs.size(); ++i) {
+                auto end = i + 1 < runs.size() ? ordered.begin() + static_cast<long>(runs[i + 1])
+                                               : ordered.end();
+                std::inplace_merge(ordered.begin(), ordered.begin() + static_cast<long>(runs[i]),
+                                   end, by_order);
+            }
         }
         for (auto [order, c] : ordered) {
             if (c->destroyed_ || c->started_) {

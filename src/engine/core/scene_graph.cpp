@@ -59,7 +59,8 @@ void ObjectList::insert(Object* o) {
 }
 
 void ObjectList::erase(Object* o) {
-    iterator at = find_place(o);
+    // A scene is torn down in creation order, so the one leaving is mostly the first.
+    iterator at = !empty() && *begin() == o ? begin() : find_place(o);
     if (at == end() || *at != o) {
         return;
     }
