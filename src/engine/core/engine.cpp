@@ -200,6 +200,7 @@ Engine::~Engine() {
     // Components release their bodies, sounds and meshes into systems that must still exist.
     scene_.destroy_everything();
     systems_.clear();
+    system_slots_.clear();
     owned_systems_.clear();
 }
 

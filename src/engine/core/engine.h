@@ -124,6 +124,11 @@ class Engine {
     }
     template <class T>
     T* find_subsystem() const {
+        // Components ask on every switch on and off: the slot answers without hashing.
+        size_t slot = type_slot<T>();
+        if (slot < system_slots_.size() && system_slots_[slot]) {
+            return static_cast<T*>(system_slots_[slot]);
+        }
         auto it = owned_systems_.find(std::type_index(typeid(T)));
         return it == owned_systems_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
