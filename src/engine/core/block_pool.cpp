@@ -80,10 +80,11 @@ class BlockPool {
     size_t left_ = 0;
 };
 
-// Never taken down: objects of engines that outlive static destruction still hand back here.
+// Made before any code runs and never taken down (it has nothing to take down), so objects
+// freed during static destruction still hand back here, and no call checks a guard.
+constinit BlockPool the_pool;
 BlockPool& pool() {
-    static BlockPool* p = new BlockPool;
-    return *p;
+    return the_pool;
 }
 
 }  // namespace

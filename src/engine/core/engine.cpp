@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 
@@ -16,7 +18,15 @@ namespace {
 // that lookups see it and the hooks run.
 class SceneBuilder {
   public:
-    explicit SceneBuilder(SceneGraph& graph, Log& log) : graph_(graph), log_(log) {}
+    explicit SceneBuilder(SceneGraph& graph, Log& log)
+        : graph_(graph), log_(log), pending_(std::move(spare_pending())) {}
+    ~SceneBuilder() {
+        // The list of fields keeps its room for the next build (a load copies thousands).
+        pending_.clear();
+        spare_pending() = std::move(pending_);
+    }
+    SceneBuilder(const SceneBuilder&) = delete;
+    SceneBuilder& operator=(const SceneBuilder&) = delete;
 
     // The objects of one file share one scope of ids.
     std::vector<Object*> build_file(const std::vector<const ObjectDef*>& roots) {
@@ -48,6 +58,13 @@ class SceneBuilder {
 
     Scope& new_scope() { return scopes_.emplace_back(); }
 
+    // Taken by a builder while it builds; one built inside another's hooks finds it taken
+    // (empty) and grows its own.
+    static std::vector<Pending>& spare_pending() {
+        thread_local std::vector<Pending> spare;
+        return spare;
+    }
+
     Object* build(const ObjectDef& def, Object* parent, Scope& scope) {
         Object* o;
         if (def.instance_of) {
@@ -61,11 +78,8 @@ class SceneBuilder {
             }
         } else {
             o = &graph_.create_unregistered(def.own.name.value_or(std::string{}),
-                                            def.own.components.size());
+                                            def.own.components.size(), parent);
             created_.push_back(o);
-            if (parent) {
-                o->set_parent(parent, false);
-            }
             apply(*o, def.own, scope);
         }
         if (!def.id.empty()) {
@@ -91,7 +105,7 @@ class SceneBuilder {
             o.set_local_position(*ov.position);
         }
         if (ov.rotation) {
-            o.set_local_rotation(Quat::from_euler_degrees(*ov.rotation));
+            o.set_local_rotation(rotation_of(ov));
         }
         if (ov.scale) {
             o.set_local_scale(*ov.scale);
@@ -114,6 +128,19 @@ class SceneBuilder {
                 pending_.push_back({c, &s, &scope});
             }
         }
+    }
+
+    static Quat rotation_of(const OverrideDef& ov) {
+        const Vec3& e = *ov.rotation;
+        auto same = [](float a, float b) {
+            return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+        };
+        const auto& made = ov.made_rotation;
+        if (!made || !same(made->degrees.x, e.x) || !same(made->degrees.y, e.y) ||
+            !same(made->degrees.z, e.z)) {
+            ov.made_rotation = OverrideDef::MadeRotation{e, Quat::from_euler_degrees(e)};
+        }
+        return ov.made_rotation->quat;
     }
 
     Object* resolve(const std::string& path, const Scope& scope) const {
