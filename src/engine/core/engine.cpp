@@ -20,11 +20,7 @@ class SceneBuilder {
   public:
     explicit SceneBuilder(SceneGraph& graph, Log& log)
         : graph_(graph), log_(log), pending_(std::move(spare_pending())) {}
-    ~SceneBuilder() {
-        // The list of fields keeps its room for the next build (a load copies thousands).
-        pending_.clear();
-        spare_pending() = std::move(pending_);
-    }
+    ~SceneBuilder() { give_back_pending(); }
     SceneBuilder(const SceneBuilder&) = delete;
     SceneBuilder& operator=(const SceneBuilder&) = delete;
 
@@ -42,6 +38,8 @@ class SceneBuilder {
         for (const Pending& p : pending_) {
             set_field(p);
         }
+        // Given back before the hooks run: a course's layout is copied from a creation hook.
+        give_back_pending();
         graph_.register_built(created_);
         return created_;
     }
@@ -63,6 +61,15 @@ class SceneBuilder {
     static std::vector<Pending>& spare_pending() {
         thread_local std::vector<Pending> spare;
         return spare;
+    }
+    // The list of fields keeps its room for the next build (a load sets thousands).
+    void give_back_pending() {
+        std::vector<Pending>& spare = spare_pending();
+        if (pending_.capacity() > spare.capacity()) {
+            pending_.clear();
+            spare.swap(pending_);
+        }
+        pending_.clear();
     }
 
     Object* build(const ObjectDef& def, Object* parent, Scope& scope) {
