@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 
@@ -13,6 +14,14 @@ size_t next_component_slot() {
 }
 
 Component::~Component() = default;
+
+void* Component::operator new(size_t size) {
+    return pool_allocate(size);
+}
+
+void Component::operator delete(void* block, size_t size) noexcept {
+    pool_free(block, size);
+}
 
 Engine& Component::engine() const {
     return object_->engine();

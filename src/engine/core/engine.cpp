@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 
@@ -16,7 +18,11 @@ namespace {
 // that lookups see it and the hooks run.
 class SceneBuilder {
   public:
-    explicit SceneBuilder(SceneGraph& graph, Log& log) : graph_(graph), log_(log) {}
+    explicit SceneBuilder(SceneGraph& graph, Log& log)
+        : graph_(graph), log_(log), pending_(std::move(spare_pending())) {}
+    ~SceneBuilder() { give_back_pending(); }
+    SceneBuilder(const SceneBuilder&) = delete;
+    SceneBuilder& operator=(const SceneBuilder&) = delete;
 
     // The objects of one file share one scope of ids.
     std::vector<Object*> build_file(const std::vector<const ObjectDef*>& roots) {
@@ -32,6 +38,8 @@ class SceneBuilder {
         for (const Pending& p : pending_) {
             set_field(p);
         }
+        // Given back before the hooks run: a course's layout is copied from a creation hook.
+        give_back_pending();
         graph_.register_built(created_);
         return created_;
     }
@@ -48,6 +56,22 @@ class SceneBuilder {
 
     Scope& new_scope() { return scopes_.emplace_back(); }
 
+    // Taken by a builder while it builds; one built inside another's hooks finds it taken
+    // (empty) and grows its own.
+    static std::vector<Pending>& spare_pending() {
+        thread_local std::vector<Pending> spare;
+        return spare;
+    }
+    // The list of fields keeps its room for the next build (a load sets thousands).
+    void give_back_pending() {
+        std::vector<Pending>& spare = spare_pending();
+        if (pending_.capacity() > spare.capacity()) {
+            pending_.clear();
+            spare.swap(pending_);
+        }
+        pending_.clear();
+    }
+
     Object* build(const ObjectDef& def, Object* parent, Scope& scope) {
         Object* o;
         if (def.instance_of) {
@@ -61,11 +85,8 @@ class SceneBuilder {
             }
         } else {
             o = &graph_.create_unregistered(def.own.name.value_or(std::string{}),
-                                            def.own.components.size());
+                                            def.own.components.size(), parent);
             created_.push_back(o);
-            if (parent) {
-                o->set_parent(parent, false);
-            }
             apply(*o, def.own, scope);
         }
         if (!def.id.empty()) {
@@ -91,7 +112,7 @@ class SceneBuilder {
             o.set_local_position(*ov.position);
         }
         if (ov.rotation) {
-            o.set_local_rotation(Quat::from_euler_degrees(*ov.rotation));
+            o.set_local_rotation(rotation_of(ov));
         }
         if (ov.scale) {
             o.set_local_scale(*ov.scale);
@@ -114,6 +135,19 @@ class SceneBuilder {
                 pending_.push_back({c, &s, &scope});
             }
         }
+    }
+
+    static Quat rotation_of(const OverrideDef& ov) {
+        const Vec3& e = *ov.rotation;
+        auto same = [](float a, float b) {
+            return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+        };
+        const auto& made = ov.made_rotation;
+        if (!made || !same(made->degrees.x, e.x) || !same(made->degrees.y, e.y) ||
+            !same(made->degrees.z, e.z)) {
+            ov.made_rotation = OverrideDef::MadeRotation{e, Quat::from_euler_degrees(e)};
+        }
+        return ov.made_rotation->quat;
     }
 
     Object* resolve(const std::string& path, const Scope& scope) const {
@@ -200,6 +234,7 @@ Engine::~Engine() {
     // Components release their bodies, sounds and meshes into systems that must still exist.
     scene_.destroy_everything();
     systems_.clear();
+    system_slots_.clear();
     owned_systems_.clear();
 }
 
@@ -271,14 +306,25 @@ void Engine::run_start_hooks() {
         // sorted beside the components, so the sort reads no component.
         std::vector<std::pair<uint64_t, Component*>> ordered;
         ordered.reserve(pending.size());
-        bool in_order = true;
+        std::vector<size_t> runs;  // where each stretch of rising numbers starts
         for (Component* c : pending) {
-            in_order = in_order && (ordered.empty() || ordered.back().first < c->creation_order_);
+            if (ordered.empty() || ordered.back().first > c->creation_order_) {
+                runs.push_back(ordered.size());
+            }
             ordered.emplace_back(c->creation_order_, c);
         }
-        if (!in_order) {
-            std::stable_sort(ordered.begin(), ordered.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Mostly a few long rising stretches (the scene's, a layout copied in a hook): merging
+        // them costs a pass each where a sort costs many.
+        auto by_order = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (runs.size() > 8) {
+            std::stable_sort(ordered.begin(), ordered.end(), by_order);
+        } else {
+            for (size_t i = 1; i < runs.size(); ++i) {
+                auto end = i + 1 < runs.size() ? ordered.begin() + static_cast<long>(runs[i + 1])
+                                               : ordered.end();
+                std::inplace_merge(ordered.begin(), ordered.begin() + static_cast<long>(runs[i]),
+                                   end, by_order);
+            }
         }
         for (auto [order, c] : ordered) {
             if (c->destroyed_ || c->started_) {

@@ -124,6 +124,7 @@ class Engine {
     }
     template <class T>
     T* find_subsystem() const {
+        // Components ask on every switch on and off: the slot answers without hashing.
         size_t slot = type_slot<T>();
         if (slot < system_slots_.size() && system_slots_[slot]) {
             return static_cast<T*>(system_slots_[slot]);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_graph.h"
@@ -22,6 +23,15 @@ Object::Object(SceneGraph& graph, uint64_t creation_order)
 
 Object::~Object() {
     stop_following_moves();
+}
+
+// Objects come from the block pool, as components do (block_pool.h).
+void* Object::operator new(size_t size) {
+    return pool_allocate(size);
+}
+
+void Object::operator delete(void* block, size_t size) noexcept {
+    pool_free(block, size);
 }
 
 Engine& Object::engine() const {

@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/math.h"
 #include "engine/core/object_ref.h"
 
@@ -26,6 +27,8 @@ class Object {
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     ~Object();
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
 
     const std::string& name() const { return name_; }
     void set_name(std::string name);
@@ -115,7 +118,9 @@ class Object {
     template <class T>
     T* get_in_children() const;
     Component* get(std::string_view type_name) const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+    const ComponentList& components() const { return components_; }
 
     // Adds a component of a registered type at run time; its creation and enable hooks run
     // at once when the object is active, and its start hook before its first frame.
@@ -190,7 +195,7 @@ class Object {
         void* found;  // a T* for the T of `type`, or null
     };
     mutable std::vector<Lookup> lookups_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
 };
 
 // The objects a system follows (Object::follow_moves) that moved, they or a parent, since

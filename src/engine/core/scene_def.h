@@ -39,6 +39,13 @@ struct OverrideDef {
     std::optional<Vec3> position;
     std::optional<Vec3> rotation;
     std::optional<Vec3> scale;
+    // `rotation` as a quaternion, kept with the angles it was made from: a course's layout is
+    // built with the same rotations on every load.
+    struct MadeRotation {
+        Vec3 degrees;
+        Quat quat;
+    };
+    mutable std::optional<MadeRotation> made_rotation;
     std::vector<ComponentDef>
         components;  // a type the object has gets its fields set; others are added
 };

@@ -59,7 +59,8 @@ void ObjectList::insert(Object* o) {
 }
 
 void ObjectList::erase(Object* o) {
-    iterator at = find_place(o);
+    // A scene is torn down in creation order, so the one leaving is mostly the first.
+    iterator at = !empty() && *begin() == o ? begin() : find_place(o);
     if (at == end() || *at != o) {
         return;
     }
@@ -107,7 +108,7 @@ Object* SceneGraph::resolve(uint32_t slot, uint32_t generation) const {
     return slots_[slot].object.get();
 }
 
-Object& SceneGraph::create_unregistered(std::string name, size_t components) {
+Object& SceneGraph::create_unregistered(std::string name, size_t components, Object* parent) {
     uint32_t slot;
     if (!free_slots_.empty()) {
         slot = free_slots_.back();
@@ -121,6 +122,14 @@ Object& SceneGraph::create_unregistered(std::string name, size_t components) {
     object->name_ = std::move(name);
     object->components_.reserve(components);
     Object& ref = *object;
+    if (parent) {
+        // What set_parent does for an object not yet registered and not yet placed, without
+        // reading poses that nothing has placed yet.
+        ref.parent_ = parent;
+        parent->children_.push_back(&ref);
+        ref.revision_ = ++revision_counter_;
+        ++structure_revision_;
+    }
     slots_[slot].object = std::move(object);
     // A scene that makes and destroys objects without reading the list still closes it up,
     // at a cost spread over the destroys.
@@ -395,19 +404,25 @@ void SceneGraph::apply_pending_destroys() {
     }
 }
 
+namespace {
+bool holds_survivor(const Object& o) {
+    if (o.survives_loads()) {
+        return true;
+    }
+    for (const Object* c : o.children()) {
+        if (holds_survivor(*c)) {
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
 void SceneGraph::destroy_all_but_survivors() {
     std::vector<ObjectRef> doomed;
     for (Object* o : objects()) {
-        if (!o->parent_) {
-            bool survives = false;
-            std::vector<Object*> subtree;
-            collect_subtree(*o, subtree);
-            for (Object* s : subtree) {
-                survives = survives || s->survives_loads_;
-            }
-            if (!survives) {
-                doomed.emplace_back(o);
-            }
+        if (!o->parent_ && !holds_survivor(*o)) {
+            doomed.emplace_back(o);
         }
     }
     for (ObjectRef& r : doomed) {

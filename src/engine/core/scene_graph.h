@@ -117,8 +117,9 @@ class SceneGraph {
     // Objects made by the scene builder stay unregistered (not found, no hooks) until the
     // whole tree is built and its fields are set; then register_built brings them in and
     // runs their creation and enable hooks.
-    // `components` is how many it will be given, so that its list is made once.
-    Object& create_unregistered(std::string name, size_t components = 0);
+    // `components` is how many it will be given, so that its list is made once; `parent`, if
+    // any, takes it as its last child, its local pose kept as given.
+    Object& create_unregistered(std::string name, size_t components = 0, Object* parent = nullptr);
     void register_built(const std::vector<Object*>& objects);
 
     // Runs on_create (once) and on_enable for a component whose object is active.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/object.h"
 #include "engine/scene/data_file.h"
@@ -106,7 +107,9 @@ void MeshRenderer::resolve() {
             "', drawn as a box");
     }
     if (material.empty()) {
-        material_ = std::make_shared<Material>(Material{"", initial_color});
+        // Made and freed with the renderer on every load: from the pool, as the renderer is.
+        material_ =
+            std::allocate_shared<Material>(PoolAllocator<Material>{}, Material{"", initial_color});
         own_copy_ = true;
     } else {
         material_ = engine().subsystem<RenderWorld>().shared_material(material, initial_color);

@@ -107,6 +107,44 @@ TEST_F(LifecycleTest, ComponentsAddedBetweenFramesJoinTheFramesInCreationOrder) 
                                           "b:update", "late:update"}));
 }
 
+// However objects are switched on between frames, they start in creation order: in order, in
+// a few rising stretches, or backwards (a stretch each).
+TEST_F(LifecycleTest, ObjectsSwitchedOnInAnyOrderStartInCreationOrder) {
+    const std::vector<std::vector<int>> orders = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {6, 7, 8, 9, 10, 11, 0, 1, 2, 3, 4, 5},
+        {9, 10, 11, 3, 4, 5, 6, 7, 8, 0, 1, 2}, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+        {1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10},
+    };
+    std::string scene = R"({"format": 1, "objects": [)";
+    Events starts_in_creation_order;
+    for (int i = 0; i < 12; ++i) {
+        std::string label = "p" + std::to_string(i);
+        scene += std::string(i ? "," : "") + R"({"name": ")" + label +
+                 R"(", "active": false, "components": [{"type": "Probe", "fields": {"label": ")" +
+                 label + R"("}}]})";
+        starts_in_creation_order.push_back(label + ":start");
+    }
+    scene += "]}";
+    for (const std::vector<int>& order : orders) {
+        t.load_inline(scene);
+        t.frames(1);
+        std::vector<Object*> objects = t.scene().objects();
+        for (int i : order) {
+            objects[static_cast<size_t>(i)]->set_active(true);
+        }
+        t.journal().take();
+        t.frames(1);
+        Events starts;
+        for (const std::string& e : t.journal().take()) {
+            if (e.ends_with(":start")) {
+                starts.push_back(e);
+            }
+        }
+        EXPECT_EQ(starts, starts_in_creation_order)
+            << "switched on as " << testing::PrintToString(order);
+    }
+}
+
 // Switches an object on from its frame hook.
 class Switcher : public Component {
   public:

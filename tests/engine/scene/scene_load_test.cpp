@@ -2,6 +2,7 @@
 // aliases reach the same scene, and a refused load leaves the current scene as it was.
 #include <gtest/gtest.h>
 
+#include "engine/core/scene_def.h"
 #include "support/test_engine.h"
 
 namespace curbside::test {
@@ -21,6 +22,10 @@ class SceneLoadTest : public ::testing::Test {
     void SetUp() override {
         t.write_scene("MainMenu", kMenu, {"Main Menu"});
         t.write_scene("gameplay", kLevel);
+        t.write_scene("posed", R"({"format": 1, "objects": [
+            {"name": "Base", "position": [1, 0, 2], "rotation": [0, 90, 0], "children": [
+                {"name": "Arm", "position": [0, 1, 3], "rotation": [30, 0, 10], "scale": 2}]}
+        ]})");
         t.write_scene("broken", R"({"format": 1, "objects": [
             {"name": "Good"},
             {"name": "Bad", "components": [{"type": "Probe", "fields": {"label": 3}}]}
@@ -92,6 +97,35 @@ TEST_F(SceneLoadTest, ASceneFileChangedBetweenLoadsIsReadAsItNowStands) {
     t.write_scene("gameplay", kLevel);
     ASSERT_FALSE(t.engine().load_scene_now("gameplay"));
     EXPECT_EQ(t.scene().find_named("Level")->tag(), "Player");
+}
+
+// A load builds every object again from the definitions it keeps: each comes back at the same
+// pose under the same parent, and a definition changed in between is built as it now stands.
+TEST_F(SceneLoadTest, ObjectsBuiltAgainTakeTheirDefinitionsAsTheyStandNow) {
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+        Object* parent;
+    };
+    auto arm_pose = [&] {
+        Object* arm = t.scene().find_named("Arm");
+        return Pose{arm->position(), arm->rotation(), arm->parent()};
+    };
+    std::optional<std::string> error = t.engine().load_scene_now("posed");
+    ASSERT_FALSE(error) << *error;
+    Pose first = arm_pose();
+    ASSERT_FALSE(t.engine().load_scene_now("posed"));
+    Pose again = arm_pose();
+    EXPECT_EQ(again.parent, t.scene().find_named("Base"));
+    EXPECT_EQ(again.position, first.position);
+    EXPECT_EQ(again.rotation, first.rotation);
+
+    ObjectDef def;
+    def.own.name = "Turned";
+    def.own.rotation = Vec3{0, 90, 0};
+    EXPECT_NEAR(t.engine().build({&def}).front()->rotation().yaw_degrees(), 90, 1e-3);
+    def.own.rotation = Vec3{0, -45, 0};
+    EXPECT_NEAR(t.engine().build({&def}).front()->rotation().yaw_degrees(), -45, 1e-3);
 }
 
 }  // namespace
