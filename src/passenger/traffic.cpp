@@ -20,8 +20,16 @@ float flat_yaw(Vec3 direction) {
 // The signed difference b - a, folded into -180 .. 180.
 float yaw_difference(float a, float b) {
     float x = b - a + 540.0f;
-    // Below 720 the fold is one exact subtraction at most, the same as fmod's exact answer.
-    float folded = x >= 0 && x < 360 ? x : x >= 360 && x < 720 ? x - 360 : std::fmod(x, 360.0f);
+    // A heading turned round a few times takes x out of 0 .. 720. Within a turn or two either
+    // way the fold is one exact subtraction (the operands lie within a factor of two of each
+    // other), the same as fmod's exact answer; only an exact multiple of a turn comes out as 0
+    // where fmod gives -0, which is the same once the 180 is taken off.
+    float folded;
+    if (x >= 0) {
+        folded = x < 360 ? x : x < 720 ? x - 360 : x < 1080 ? x - 720 : std::fmod(x, 360.0f);
+    } else {
+        folded = x > -360 ? x : x > -720 ? x + 360 : std::fmod(x, 360.0f);
+    }
     return folded - 180.0f;
 }
 
