@@ -422,7 +422,8 @@ void TrafficDriver::on_collision_enter(const Contact& contact) {
 }
 
 void TrafficDriver::on_update() {
-    float dt = delta_time();
+    const Clock& clock = engine().clock();
+    float dt = clock.delta_time();
     Object* target = node.get();
     if (!target || dt <= 0) {
         return;
@@ -452,7 +453,10 @@ void TrafficDriver::on_update() {
     // the first.
     float gap = gap_ahead(player, *target);
     float wanted = cruiseSpeed;
-    if (game_time() < hold_until_ || player_in_the_way(player)) {
+    // Most of the traffic is further off the player's car than it looks ahead: that much is
+    // told here, before the full check.
+    bool near_player = player && !(distance(flat(here), flat(player->position())) > lookAhead);
+    if (clock.game_time() < hold_until_ || (near_player && player_in_the_way(player))) {
         wanted = 0;
         speed_ = std::min(speed_, 0.5f);  // it stops short, without sliding on into the car
     } else if (gap <= safeDistance) {
