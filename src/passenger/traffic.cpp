@@ -17,18 +17,23 @@ float flat_yaw(Vec3 direction) {
     return rad_to_deg(std::atan2(direction.x, direction.z));
 }
 
-// The signed difference b - a, folded into -180 .. 180.
+// The signed difference b - a, folded into -180 .. 180 and never 180 itself: a half turn comes
+// out as -180.
 float yaw_difference(float a, float b) {
     float x = b - a + 540.0f;
-    // A heading turned round a few times takes x out of 0 .. 720. Within a turn or two either
-    // way the fold is one exact subtraction (the operands lie within a factor of two of each
-    // other), the same as fmod's exact answer; only an exact multiple of a turn comes out as 0
-    // where fmod gives -0, which is the same once the 180 is taken off.
+    // A heading turned round a few times takes x out of 0 .. 720. Within a turn or two the fold
+    // is one exact subtraction (the operands lie within a factor of two of each other), the
+    // same as fmod's exact answer. A heading wound more than a turn and a half past its target
+    // takes x below 0, where fmod answers below 0 too: a turn is added back, and a sliver below
+    // 0 that rounds up to a whole turn is 0.
     float folded;
     if (x >= 0) {
         folded = x < 360 ? x : x < 720 ? x - 360 : x < 1080 ? x - 720 : std::fmod(x, 360.0f);
     } else {
-        folded = x > -360 ? x : x > -720 ? x + 360 : std::fmod(x, 360.0f);
+        folded = std::fmod(x, 360.0f) + 360.0f;
+        if (folded >= 360.0f) {
+            folded = 0;
+        }
     }
     return folded - 180.0f;
 }
