@@ -24,13 +24,14 @@ float yaw_difference(float a, float b) {
     // A heading turned round a few times takes x out of 0 .. 720. Within a turn or two the fold
     // is one exact subtraction (the operands lie within a factor of two of each other), the
     // same as fmod's exact answer. A heading wound more than a turn and a half past its target
-    // takes x below 0, where fmod answers below 0 too: a turn is added back, and a sliver below
-    // 0 that rounds up to a whole turn is 0.
+    // takes x below 0, where fmod answers below 0 too: a turn is added back (within two turns
+    // by one sum that comes to the same bits), and a sliver below 0 that rounds up to a whole turn
+    // is 0.
     float folded;
     if (x >= 0) {
         folded = x < 360 ? x : x < 720 ? x - 360 : x < 1080 ? x - 720 : std::fmod(x, 360.0f);
     } else {
-        folded = std::fmod(x, 360.0f) + 360.0f;
+        folded = x > -360 ? x + 360 : x > -720 ? x + 720 : std::fmod(x, 360.0f) + 360.0f;
         if (folded >= 360.0f) {
             folded = 0;
         }
