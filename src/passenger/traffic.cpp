@@ -17,11 +17,25 @@ float flat_yaw(Vec3 direction) {
     return rad_to_deg(std::atan2(direction.x, direction.z));
 }
 
-// The signed difference b - a, folded into -180 .. 180.
+// The signed difference b - a, folded into -180 .. 180 and never 180 itself: a half turn comes
+// out as -180.
 float yaw_difference(float a, float b) {
     float x = b - a + 540.0f;
-    // Below 720 the fold is one exact subtraction at most, the same as fmod's exact answer.
-    float folded = x >= 0 && x < 360 ? x : x >= 360 && x < 720 ? x - 360 : std::fmod(x, 360.0f);
+    // A heading turned round a few times takes x out of 0 .. 720. Within a turn or two the fold
+    // is one exact subtraction (the operands lie within a factor of two of each other), the
+    // same as fmod's exact answer. A heading wound more than a turn and a half past its target
+    // takes x below 0, where fmod answers below 0 too: a turn is added back (within two turns
+    // by one sum that comes to the same bits), and a sliver below 0 that rounds up to a whole turn
+    // is 0.
+    float folded;
+    if (x >= 0) {
+        folded = x < 360 ? x : x < 720 ? x - 360 : x < 1080 ? x - 720 : std::fmod(x, 360.0f);
+    } else {
+        folded = x > -360 ? x + 360 : x > -720 ? x + 720 : std::fmod(x, 360.0f) + 360.0f;
+        if (folded >= 360.0f) {
+            folded = 0;
+        }
+    }
     return folded - 180.0f;
 }
 
@@ -414,7 +428,8 @@ void TrafficDriver::on_collision_enter(const Contact& contact) {
 }
 
 void TrafficDriver::on_update() {
-    float dt = delta_time();
+    const Clock& clock = engine().clock();
+    float dt = clock.delta_time();
     Object* target = node.get();
     if (!target || dt <= 0) {
         return;
@@ -444,7 +459,10 @@ void TrafficDriver::on_update() {
     // the first.
     float gap = gap_ahead(player, *target);
     float wanted = cruiseSpeed;
-    if (game_time() < hold_until_ || player_in_the_way(player)) {
+    // Most of the traffic is further off the player's car than it looks ahead: that much is
+    // told here, before the full check.
+    bool near_player = player && !(distance(flat(here), flat(player->position())) > lookAhead);
+    if (clock.game_time() < hold_until_ || (near_player && player_in_the_way(player))) {
         wanted = 0;
         speed_ = std::min(speed_, 0.5f);  // it stops short, without sliding on into the car
     } else if (gap <= safeDistance) {

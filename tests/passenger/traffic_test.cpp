@@ -52,6 +52,36 @@ TEST_F(TrafficTest, ACarFollowsItsLaneAtCruisingSpeed) {
     EXPECT_NEAR(driver("A").speed(), 9, 0.01);
 }
 
+TEST_F(TrafficTest, ACarFacesTheWayItDrivesLapAfterLapAsItsHeadingWindsRound) {
+    // Each lap of the loop turns it a whole turn further one way, and each way out by n4 and
+    // back (two half turns) a whole turn the other way: its heading winds far from the way it
+    // started, and every corner is still taken the short way, with no spin on a straight.
+    load_run(std::string(kLanes) + "," + car_on("A", "n1", {0, 0, 0}));
+    Object& a = *named("A");
+    // How far along its leg a point lies: nodes stand every 40 m on the axis it drives along.
+    auto along_leg = [](Vec3 p, Vec3 way) {
+        float x = std::abs(way.x) > std::abs(way.z) ? p.x : p.z;
+        return std::fmod(x + 400.0f, 40.0f);
+    };
+    int checked = 0;
+    Vec3 before = a.position();
+    for (int step = 0; step < 300; ++step) {
+        t.seconds(0.5);
+        Vec3 now = a.position();
+        Vec3 way{now.x - before.x, 0, now.z - before.z};
+        bool mid_leg = way.length() > 3 && along_leg(before, way) > 8 &&
+                       along_leg(before, way) < 32 && along_leg(now, way) > 8 &&
+                       along_leg(now, way) < 32;
+        before = now;
+        if (mid_leg) {
+            ++checked;
+            EXPECT_GT(a.forward().dot(way.normalized()), 0.999f)
+                << "at " << now.x << ", " << now.z << " after " << (step + 1) * 0.5 << " s";
+        }
+    }
+    EXPECT_GT(checked, 60) << "it drove the loop many times over";
+}
+
 TEST_F(TrafficTest, ACarQueuesBehindTheCarAheadAndBehindThePlayer) {
     load_run(std::string(kLanes) + "," + car_on("Lead", "n1", {0, 0, 20}) + "," +
              car_on("Follower", "n1", {0, 0, 5}) +
