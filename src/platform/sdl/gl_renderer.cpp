@@ -493,6 +493,11 @@ std::optional<std::string> GlRenderer::init(std::optional<BakedFont> font) {
     if (!lit(true, kMostLamps)) {
         return lit_error_;
     }
+    // Built only to know the lit shader builds: most scenes never draw with all the lamps,
+    // and a program holds over a megabyte of a software driver's memory.
+    auto& full = lit_[static_cast<size_t>(2 * kMostLamps + 1)];
+    glDeleteProgram(full->id);
+    full.reset();
     if (!ui_shape(1)) {
         return "the ui shader does not build: " + ui_error_;
     }
