@@ -631,6 +631,7 @@ GlRenderer::Program* GlRenderer::lit(bool shadows, int lamps) {
                              "\n" + kLitFragment;
         std::string error;
         lit_[at] = Program::build(kLitVertex, source.c_str(), error);
+        compiled_ = true;
         if (!lit_[at]) {
             lit_failed_[at] = true;
             lit_error_ = "the lit shader does not build: " + error;
@@ -649,6 +650,7 @@ GlRenderer::Program* GlRenderer::ui_shape(int shape) {
         std::string source =
             "#version 300 es\n#define SHAPE " + std::to_string(shape) + "\n" + kUiFragment;
         ui_[at] = Program::build(kUiVertex, source.c_str(), ui_error_);
+        compiled_ = true;
         if (!ui_[at]) {
             engine_.log().write("the ui shader does not build: " + ui_error_);
         }
@@ -723,6 +725,16 @@ void GlRenderer::draw(int width, int height) {
     glViewport(0, 0, width, height);
     draw_ui(width, height, std::span(items).subspan(cover ? *cover + 1 : 0));
     world_.stats = stats_;
+    // The compiler's built-in functions take some 6 MB of a software driver's memory: they
+    // are let go once a frame has drawn with no new program (the first frames of a scene
+    // build theirs), and made again only if a later one is needed.
+    if (compiled_) {
+        compiled_ = false;
+        compiler_held_ = true;
+    } else if (compiler_held_) {
+        glReleaseShaderCompiler();
+        compiler_held_ = false;
+    }
 }
 
 void GlRenderer::draw_scene(int width, int height) {
