@@ -206,6 +206,7 @@ uniform vec2 u_size;
 uniform vec4 u_color;
 uniform float u_fill;
 uniform float u_radius;  // of a rounded rectangle's corners, in pixels
+uniform mat2 u_turn;      // of an arrow: a quarter turn either way, or none
 uniform sampler2D u_texture;
 out vec4 frag_color;
 
@@ -260,9 +261,9 @@ void main() {
             shade = 0.55;
         }
     }
-#elif SHAPE >= 5 && SHAPE <= 7  // arrows: up, left, right
+#elif SHAPE == 5  // an arrow, up turned by u_turn: the three arrows share one program
     {
-        vec2 q = SHAPE == 6 ? vec2(-p.y, p.x) : SHAPE == 7 ? vec2(p.y, -p.x) : p;
+        vec2 q = u_turn * p;
         d = triangle(q, vec2(0.0, -r * 0.62), vec2(r * 0.62, r * 0.42), vec2(-r * 0.62, r * 0.42)) -
             r * 0.06;
     }
@@ -1252,12 +1253,20 @@ void GlRenderer::draw_ui(int width, int height, std::span<const UiDrawItem> item
             if (shape == 9 && picture == 0) {
                 shape = 0;  // a picture that cannot be read shows as its plain colour
             }
-            Program* shaped = ui_shape(shape);
+            // The arrows are one shape turned: a program holds over half a megabyte of a
+            // software driver's memory.
+            const bool arrow = shape >= 5 && shape <= 7;
+            Program* shaped = ui_shape(arrow ? 5 : shape);
             if (!shaped) {
                 continue;
             }
             Program& p = *shaped;
             p.use();
+            if (arrow) {
+                // Columns: left maps p to (-p.y, p.x), right to (p.y, -p.x).
+                const float turns[3][4] = {{1, 0, 0, 1}, {0, 1, -1, 0}, {0, -1, 1, 0}};
+                glUniformMatrix2fv(p.at("u_turn"), 1, GL_FALSE, turns[shape - 5]);
+            }
             p.set("u_screen", sw, sh);
             p.set("u_center", item.x, item.y);
             p.set("u_size", item.width, item.height);
