@@ -499,7 +499,9 @@ std::optional<std::string> GlRenderer::init(std::optional<BakedFont> font) {
     auto& full = lit_[static_cast<size_t>(2 * kMostLamps + 1)];
     glDeleteProgram(full->id);
     full.reset();
-    if (!ui_shape(1)) {
+    // The plain and the rounded rectangle, which every screen draws, are built here with the
+    // compiler at hand: built later, they would make it again (some 6 MB for a moment).
+    if (!ui_shape(1) || !ui_shape(0)) {
         return "the ui shader does not build: " + ui_error_;
     }
     for (const Source& s : {Source{&depth_, kDepthVertex, kDepthFragment, "depth"},
