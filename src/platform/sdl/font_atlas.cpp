@@ -155,10 +155,24 @@ std::optional<std::string> FontAtlas::load(const std::filesystem::path& regular,
                                            const std::filesystem::path& bold) {
     pixels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
     pen_x_ = pen_y_ = row_h_ = 0;
+    height_ = kAtlasSize;
     if (auto e = bake(regular_, regular)) {
         return e;
     }
-    return bake(bold_, bold);
+    if (auto e = bake(bold_, bold)) {
+        return e;
+    }
+    // The glyphs fill about half the rows: the atlas ends below the last of them, with a few
+    // empty rows for the lookup of a text's shadow, which reaches a little past a glyph.
+    height_ = std::min(kAtlasSize, (pen_y_ + row_h_ + 4 + 3) / 4 * 4);
+    pixels_.resize(static_cast<size_t>(kAtlasSize) * static_cast<size_t>(height_));
+    for (Face* face : {&regular_, &bold_}) {
+        for (auto& [cp, g] : face->glyphs) {
+            g.v0 /= static_cast<float>(height_);
+            g.v1 /= static_cast<float>(height_);
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> FontAtlas::load_game_fonts(const std::filesystem::path& assets) {
@@ -248,9 +262,9 @@ std::optional<std::string> FontAtlas::bake(Face& face, const std::filesystem::pa
                 g.w = static_cast<float>(w);
                 g.h = static_cast<float>(h);
                 g.u0 = static_cast<float>(pen_x_) / kAtlasSize;
-                g.v0 = static_cast<float>(pen_y_) / kAtlasSize;
+                g.v0 = static_cast<float>(pen_y_);  // in rows until the atlas's height is known
                 g.u1 = static_cast<float>(pen_x_ + w) / kAtlasSize;
-                g.v1 = static_cast<float>(pen_y_ + h) / kAtlasSize;
+                g.v1 = static_cast<float>(pen_y_ + h);
                 pen_x_ += w + 1;
                 row_h_ = std::max(row_h_, h);
             }

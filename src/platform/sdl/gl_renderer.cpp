@@ -613,7 +613,7 @@ std::optional<std::string> GlRenderer::init(std::optional<BakedFont> font) {
     glGenTextures(1, &font_tex_);
     glBindTexture(GL_TEXTURE_2D, font_tex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, font_.height(), 0, GL_RED,
                  GL_UNSIGNED_BYTE, font_.pixels().data());
     font_.release_pixels();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -1295,7 +1295,8 @@ void GlRenderer::draw_ui(int width, int height, std::span<const UiDrawItem> item
         // The shadow falls a little below and to the right, in atlas units of this size.
         float atlas_px = item.font_pixels / 40.0f * FontAtlas::kAtlasSize;
         float offset = std::max(1.0f, item.font_pixels * 0.06f) / atlas_px;
-        p.set("u_shadow_offset", offset, offset);
+        p.set("u_shadow_offset", offset,
+              offset * FontAtlas::kAtlasSize / static_cast<float>(font_.height()));
         float luminance = item.color.r * 0.3f + item.color.g * 0.59f + item.color.b * 0.11f;
         p.set("u_shadow_alpha", luminance > 0.5f ? 0.45f * item.color.a : 0.0f);
         glActiveTexture(GL_TEXTURE0);
