@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <thread>
 
 namespace curbside {
@@ -40,6 +41,77 @@ stbtt_fontinfo* info_of(std::vector<uint8_t>& storage) {
 }
 const stbtt_fontinfo* info_of(const std::vector<uint8_t>& storage) {
     return reinterpret_cast<const stbtt_fontinfo*>(storage.data());
+}
+
+uint32_t big_endian(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        v = (v << 8) | p[i];
+    }
+    return v;
+}
+
+void put_big_endian(std::vector<uint8_t>& out, size_t at, uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i, v >>= 8) {
+        out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v);
+    }
+}
+
+// Once the glyphs are in the atlas, the layout reads only the character map and the
+// kerning: a font file of just those tables (and the few the reader insists on, the glyph
+// outlines and metrics left empty) is some 70 KB where the whole is 700. Empty when the file
+// is not laid out as expected.
+std::vector<uint8_t> kerning_font(const std::vector<uint8_t>& file) {
+    constexpr std::string_view kKept[] = {"GPOS", "cmap", "head", "hhea", "kern", "maxp"};
+    constexpr std::string_view kEmptied[] = {"glyf", "hmtx", "loca"};
+    if (file.size() < 12 || std::string_view(reinterpret_cast<const char*>(file.data()), 4) ==
+                                "ttcf") {  // a collection of fonts
+        return {};
+    }
+    const uint32_t tables = big_endian(file.data() + 4, 2);
+    if (12 + static_cast<size_t>(tables) * 16 > file.size()) {
+        return {};
+    }
+    struct Table {
+        std::string_view tag;
+        uint32_t offset = 0, length = 0;
+    };
+    std::vector<Table> picked;
+    for (uint32_t i = 0; i < tables; ++i) {
+        const uint8_t* entry = file.data() + 12 + static_cast<size_t>(i) * 16;
+        std::string_view tag(reinterpret_cast<const char*>(entry), 4);
+        uint32_t offset = big_endian(entry + 8, 4), length = big_endian(entry + 12, 4);
+        bool kept = std::find(std::begin(kKept), std::end(kKept), tag) != std::end(kKept);
+        bool emptied =
+            std::find(std::begin(kEmptied), std::end(kEmptied), tag) != std::end(kEmptied);
+        if (!kept && !emptied) {
+            continue;
+        }
+        if (static_cast<size_t>(offset) + length > file.size()) {
+            return {};
+        }
+        picked.push_back({tag, offset, kept ? length : 0});
+    }
+    // The directory, then each table 4-byte aligned; an emptied table points at the 4 zero
+    // bytes at the end, as a table at offset 0 would count as missing.
+    size_t size = 12 + picked.size() * 16;
+    for (const Table& t : picked) {
+        size += (t.length + 3) & ~3u;
+    }
+    std::vector<uint8_t> out(size + 4, 0);
+    std::copy_n(file.begin(), 4, out.begin());  // the format's version
+    put_big_endian(out, 4, static_cast<uint32_t>(picked.size()), 2);
+    size_t at = 12 + picked.size() * 16;
+    for (size_t i = 0; i < picked.size(); ++i) {
+        const Table& t = picked[i];
+        size_t entry = 12 + i * 16;
+        std::copy_n(t.tag.begin(), 4, out.begin() + static_cast<long>(entry));
+        put_big_endian(out, entry + 8, static_cast<uint32_t>(t.length ? at : size), 4);
+        put_big_endian(out, entry + 12, t.length, 4);
+        std::copy_n(file.begin() + t.offset, t.length, out.begin() + static_cast<long>(at));
+        at += (t.length + 3) & ~3u;
+    }
+    return out;
 }
 
 }  // namespace
@@ -83,10 +155,24 @@ std::optional<std::string> FontAtlas::load(const std::filesystem::path& regular,
                                            const std::filesystem::path& bold) {
     pixels_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
     pen_x_ = pen_y_ = row_h_ = 0;
+    height_ = kAtlasSize;
     if (auto e = bake(regular_, regular)) {
         return e;
     }
-    return bake(bold_, bold);
+    if (auto e = bake(bold_, bold)) {
+        return e;
+    }
+    // The glyphs fill about half the rows: the atlas ends below the last of them, with a few
+    // empty rows for the lookup of a text's shadow, which reaches a little past a glyph.
+    height_ = std::min(kAtlasSize, (pen_y_ + row_h_ + 4 + 3) / 4 * 4);
+    pixels_.resize(static_cast<size_t>(kAtlasSize) * static_cast<size_t>(height_));
+    for (Face* face : {&regular_, &bold_}) {
+        for (auto& [cp, g] : face->glyphs) {
+            g.v0 /= static_cast<float>(height_);
+            g.v1 /= static_cast<float>(height_);
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> FontAtlas::load_game_fonts(const std::filesystem::path& assets) {
@@ -98,7 +184,11 @@ std::optional<std::string> FontAtlas::bake(Face& face, const std::filesystem::pa
     if (!in) {
         return "cannot read the font " + file.string();
     }
-    face.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    face.file.resize(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(face.file.data()),
+            static_cast<std::streamsize>(face.file.size()));
     face.info.assign(sizeof(stbtt_fontinfo), 0);
     stbtt_fontinfo* info = info_of(face.info);
     if (!stbtt_InitFont(info, face.file.data(), stbtt_GetFontOffsetForIndex(face.file.data(), 0))) {
@@ -172,9 +262,9 @@ std::optional<std::string> FontAtlas::bake(Face& face, const std::filesystem::pa
                 g.w = static_cast<float>(w);
                 g.h = static_cast<float>(h);
                 g.u0 = static_cast<float>(pen_x_) / kAtlasSize;
-                g.v0 = static_cast<float>(pen_y_) / kAtlasSize;
+                g.v0 = static_cast<float>(pen_y_);  // in rows until the atlas's height is known
                 g.u1 = static_cast<float>(pen_x_ + w) / kAtlasSize;
-                g.v1 = static_cast<float>(pen_y_ + h) / kAtlasSize;
+                g.v1 = static_cast<float>(pen_y_ + h);
                 pen_x_ += w + 1;
                 row_h_ = std::max(row_h_, h);
             }
@@ -188,6 +278,14 @@ std::optional<std::string> FontAtlas::bake(Face& face, const std::filesystem::pa
     }
     if (error) {
         return error;
+    }
+    // The kerning stays as the whole file gives it; a file this cannot trim is kept whole.
+    std::vector<uint8_t> trimmed = kerning_font(face.file);
+    stbtt_fontinfo trimmed_info;
+    if (!trimmed.empty() && stbtt_InitFont(&trimmed_info, trimmed.data(), 0)) {
+        face.file = std::move(trimmed);
+        trimmed_info.data = face.file.data();
+        *info = trimmed_info;
     }
     return std::nullopt;
 }

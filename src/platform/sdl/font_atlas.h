@@ -29,6 +29,8 @@ class FontAtlas {
     std::optional<std::string> load_game_fonts(const std::filesystem::path& assets);
 
     const std::vector<uint8_t>& pixels() const { return pixels_; }  // one byte a pixel
+    // The atlas is kAtlasSize pixels wide and as high as its glyphs need.
+    int height() const { return height_; }
     // Frees the pixels once the GPU holds them; the layout keeps working.
     void release_pixels() { std::vector<uint8_t>().swap(pixels_); }
 
@@ -60,6 +62,7 @@ class FontAtlas {
     Face regular_, bold_;
     std::vector<uint8_t> pixels_;
     int pen_x_ = 0, pen_y_ = 0, row_h_ = 0;
+    int height_ = kAtlasSize;
 };
 
 // Decodes UTF-8; a broken sequence gives U+FFFD.

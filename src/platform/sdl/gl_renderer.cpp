@@ -206,6 +206,7 @@ uniform vec2 u_size;
 uniform vec4 u_color;
 uniform float u_fill;
 uniform float u_radius;  // of a rounded rectangle's corners, in pixels
+uniform mat2 u_turn;      // of an arrow: a quarter turn either way, or none
 uniform sampler2D u_texture;
 out vec4 frag_color;
 
@@ -260,9 +261,9 @@ void main() {
             shade = 0.55;
         }
     }
-#elif SHAPE >= 5 && SHAPE <= 7  // arrows: up, left, right
+#elif SHAPE == 5  // an arrow, up turned by u_turn: the three arrows share one program
     {
-        vec2 q = SHAPE == 6 ? vec2(-p.y, p.x) : SHAPE == 7 ? vec2(p.y, -p.x) : p;
+        vec2 q = u_turn * p;
         d = triangle(q, vec2(0.0, -r * 0.62), vec2(r * 0.62, r * 0.42), vec2(-r * 0.62, r * 0.42)) -
             r * 0.06;
     }
@@ -493,7 +494,14 @@ std::optional<std::string> GlRenderer::init(std::optional<BakedFont> font) {
     if (!lit(true, kMostLamps)) {
         return lit_error_;
     }
-    if (!ui_shape(1)) {
+    // Built only to know the lit shader builds: most scenes never draw with all the lamps,
+    // and a program holds over a megabyte of a software driver's memory.
+    auto& full = lit_[static_cast<size_t>(2 * kMostLamps + 1)];
+    glDeleteProgram(full->id);
+    full.reset();
+    // The plain and the rounded rectangle, which every screen draws, are built here with the
+    // compiler at hand: built later, they would make it again (some 6 MB for a moment).
+    if (!ui_shape(1) || !ui_shape(0)) {
         return "the ui shader does not build: " + ui_error_;
     }
     for (const Source& s : {Source{&depth_, kDepthVertex, kDepthFragment, "depth"},
@@ -605,7 +613,7 @@ std::optional<std::string> GlRenderer::init(std::optional<BakedFont> font) {
     glGenTextures(1, &font_tex_);
     glBindTexture(GL_TEXTURE_2D, font_tex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, font_.height(), 0, GL_RED,
                  GL_UNSIGNED_BYTE, font_.pixels().data());
     font_.release_pixels();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -626,6 +634,7 @@ GlRenderer::Program* GlRenderer::lit(bool shadows, int lamps) {
                              "\n" + kLitFragment;
         std::string error;
         lit_[at] = Program::build(kLitVertex, source.c_str(), error);
+        compiled_ = true;
         if (!lit_[at]) {
             lit_failed_[at] = true;
             lit_error_ = "the lit shader does not build: " + error;
@@ -644,6 +653,7 @@ GlRenderer::Program* GlRenderer::ui_shape(int shape) {
         std::string source =
             "#version 300 es\n#define SHAPE " + std::to_string(shape) + "\n" + kUiFragment;
         ui_[at] = Program::build(kUiVertex, source.c_str(), ui_error_);
+        compiled_ = true;
         if (!ui_[at]) {
             engine_.log().write("the ui shader does not build: " + ui_error_);
         }
@@ -718,6 +728,16 @@ void GlRenderer::draw(int width, int height) {
     glViewport(0, 0, width, height);
     draw_ui(width, height, std::span(items).subspan(cover ? *cover + 1 : 0));
     world_.stats = stats_;
+    // The compiler's built-in functions take some 6 MB of a software driver's memory: they
+    // are let go once a frame has drawn with no new program (the first frames of a scene
+    // build theirs), and made again only if a later one is needed.
+    if (compiled_) {
+        compiled_ = false;
+        compiler_held_ = true;
+    } else if (compiler_held_) {
+        glReleaseShaderCompiler();
+        compiler_held_ = false;
+    }
 }
 
 void GlRenderer::draw_scene(int width, int height) {
@@ -1235,12 +1255,20 @@ void GlRenderer::draw_ui(int width, int height, std::span<const UiDrawItem> item
             if (shape == 9 && picture == 0) {
                 shape = 0;  // a picture that cannot be read shows as its plain colour
             }
-            Program* shaped = ui_shape(shape);
+            // The arrows are one shape turned: a program holds over half a megabyte of a
+            // software driver's memory.
+            const bool arrow = shape >= 5 && shape <= 7;
+            Program* shaped = ui_shape(arrow ? 5 : shape);
             if (!shaped) {
                 continue;
             }
             Program& p = *shaped;
             p.use();
+            if (arrow) {
+                // Columns: left maps p to (-p.y, p.x), right to (p.y, -p.x).
+                const float turns[3][4] = {{1, 0, 0, 1}, {0, 1, -1, 0}, {0, -1, 1, 0}};
+                glUniformMatrix2fv(p.at("u_turn"), 1, GL_FALSE, turns[shape - 5]);
+            }
             p.set("u_screen", sw, sh);
             p.set("u_center", item.x, item.y);
             p.set("u_size", item.width, item.height);
@@ -1267,7 +1295,8 @@ void GlRenderer::draw_ui(int width, int height, std::span<const UiDrawItem> item
         // The shadow falls a little below and to the right, in atlas units of this size.
         float atlas_px = item.font_pixels / 40.0f * FontAtlas::kAtlasSize;
         float offset = std::max(1.0f, item.font_pixels * 0.06f) / atlas_px;
-        p.set("u_shadow_offset", offset, offset);
+        p.set("u_shadow_offset", offset,
+              offset * FontAtlas::kAtlasSize / static_cast<float>(font_.height()));
         float luminance = item.color.r * 0.3f + item.color.g * 0.59f + item.color.b * 0.11f;
         p.set("u_shadow_alpha", luminance > 0.5f ? 0.45f * item.color.a : 0.0f);
         glActiveTexture(GL_TEXTURE0);

@@ -94,6 +94,8 @@ class GlRenderer {
     std::array<bool, 2 * (kMostLamps + 1)> lit_failed_{};
     std::string lit_error_;
     unsigned frame_ = 0;
+    // Whether a program was built this frame (init builds some), and in an earlier one.
+    bool compiled_ = true, compiler_held_ = false;
     std::array<MeshBuffer, kMeshKinds> meshes_{};
     unsigned sky_vao_ = 0, quad_vao_ = 0, quad_vbo_ = 0, text_vao_ = 0, text_vbo_ = 0;
     unsigned shadow_fbo_ = 0, shadow_tex_ = 0, font_tex_ = 0;
