@@ -755,8 +755,15 @@ void GlRenderer::draw_scene(int width, int height) {
     }
     const float reach = 36;
     Vec3 up = std::fabs(light_dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3::up();
-    Mat4 light_vp = Mat4::orthographic(-reach, reach, -reach, reach, 1, 160) *
-                    Mat4::view(focus - light_dir * 80.0f, Quat::look_rotation(light_dir, up));
+    // A camera that follows a resting car creeps by a float's last digit a frame; the shadow
+    // map keeps its view until the focus has moved by more than the slack, too little to see.
+    Mat4 light_vp = shadow_light_vp_;
+    const bool new_light_view = !shadow_valid_ || !(light_dir == shadow_light_dir_) ||
+                                distance(focus, shadow_focus_) > kShadowSlack;
+    if (new_light_view) {
+        light_vp = Mat4::orthographic(-reach, reach, -reach, reach, 1, 160) *
+                   Mat4::view(focus - light_dir * 80.0f, Quat::look_rotation(light_dir, up));
+    }
     using Groups = std::array<std::vector<Instance>, kMeshKinds>;
     Groups casters;
     if (shadows) {
@@ -887,15 +894,30 @@ void GlRenderer::draw_scene(int width, int height) {
             count += g.size();
         }
         const Instance* first = frame_instances_.data() + caster_batches[0].first;
+        // Only a caster's placement goes into the map, and a resting body still creeps by a
+        // float's last digit a frame: a caster counts as moved once its placement has changed
+        // by more than the slack since the map was drawn (its corners by under a millimetre).
+        auto placed_alike = [](const Instance& a, const Instance& b) {
+            for (size_t i = 0; i < 16; ++i) {
+                if (std::fabs(a.model[i] - b.model[i]) > kShadowSlack / 2) {
+                    return false;
+                }
+            }
+            return true;
+        };
         bool same = shadow_valid_ && light_vp.m == shadow_light_vp_.m &&
                     shadow_casters_.size() == count &&
-                    std::equal(shadow_casters_.begin(), shadow_casters_.end(), first);
+                    std::equal(shadow_casters_.begin(), shadow_casters_.end(), first, placed_alike);
         for (size_t k = 0; same && k < kMeshKinds; ++k) {
             same = shadow_counts_[k] == caster_batches[k].count;
         }
         if (!same) {
             draw_shadows(light_vp, caster_batches);
             shadow_valid_ = true;
+            if (new_light_view) {
+                shadow_focus_ = focus;
+                shadow_light_dir_ = light_dir;
+            }
             shadow_light_vp_ = light_vp;
             shadow_casters_.assign(first, first + count);
             for (size_t k = 0; k < kMeshKinds; ++k) {
