@@ -42,7 +42,8 @@ void main() {
 }
 )";
 
-// Built with SHADOWS (0 or 1) and LAMPS (0 to 4) defined before it.
+// Built with SHADOWS (0 or 1), LAMPS (0 to 4) and SHADOW_SIZE (the map's, a power of two)
+// defined before it.
 constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -55,7 +56,6 @@ uniform vec3 u_light_color;
 uniform vec3 u_ambient_top;
 uniform vec3 u_ambient_bottom;
 uniform sampler2DShadow u_shadow_map;
-uniform float u_shadows;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
@@ -87,26 +87,26 @@ float lit_share() {
 #if !SHADOWS
     return 1.0;
 #else
-    vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
-    if (u_shadows < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
-        return 1.0;
-    }
+    // The light's projection is orthographic: w is 1. A power of two for the map's size makes
+    // its reciprocal exact.
+    vec3 p = v_light.xyz * 0.5 + 0.5;
+    bool inside = p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0;
     // The mean of nine filtered lookups a texel apart, which weighs the 4 x 4 texels round p
     // by (1 - f, 1, 1, f) each way; four filtered lookups placed between the texels weigh
     // them the same, for less than half the texel reads.
-    vec2 size = vec2(textureSize(u_shadow_map, 0));
+    const float size = float(SHADOW_SIZE), texel = 1.0 / size;
     vec2 t = p.xy * size - 0.5;
     vec2 base = floor(t);
     vec2 f = t - base;
     vec2 w0 = 2.0 - f, w1 = 1.0 + f;
-    vec2 at0 = (base - 0.5 + 1.0 / w0) / size;
-    vec2 at1 = (base + 1.5 + f / w1) / size;
+    vec2 at0 = (base - 0.5 + 1.0 / w0) * texel;
+    vec2 at1 = (base + 1.5 + f / w1) * texel;
     float z = p.z - 0.0012;
     float sum = w0.x * w0.y * texture(u_shadow_map, vec3(at0.x, at0.y, z)) +
                 w1.x * w0.y * texture(u_shadow_map, vec3(at1.x, at0.y, z)) +
                 w0.x * w1.y * texture(u_shadow_map, vec3(at0.x, at1.y, z)) +
                 w1.x * w1.y * texture(u_shadow_map, vec3(at1.x, at1.y, z));
-    return sum / 9.0;
+    return inside ? sum / 9.0 : 1.0;
 #endif
 }
 
@@ -115,22 +115,18 @@ void main() {
     float diffuse = max(dot(n, -u_light_direction), 0.0);
     float light = diffuse > 0.0 ? lit_share() : 1.0;
     vec3 ambient = mix(u_ambient_bottom, u_ambient_top, n.y * 0.5 + 0.5);
-    if (v_color.a > 1.5) {
-        // A glowing part: its own colour, only the fog over it.
-        float dg = length(v_world - u_eye);
-        float fg = clamp((dg - u_fog_range.x) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);
-        frag_color = vec4(mix(v_color.rgb, u_fog_color, fg * fg), 1.0);
-        return;
-    }
     vec3 color = v_color.rgb * (ambient + u_light_color * diffuse * light + lamps(n));
     // Bright light rolls off before white with the hue kept, so a lit yellow stays yellow.
     float peak = max(color.r, max(color.g, color.b));
-    if (peak > 0.85) {
-        color *= (0.85 + 0.15 * (1.0 - exp((0.85 - peak) / 0.15))) / peak;
-    }
+    color = peak > 0.85 ? color * ((0.85 + 0.15 * (1.0 - exp((0.85 - peak) / 0.15))) / peak)
+                        : color;
     float d = length(v_world - u_eye);
     float fog = clamp((d - u_fog_range.x) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);
-    frag_color = vec4(mix(color, u_fog_color, fog * fog), v_color.a);
+    // A glowing part shows its own colour, only the fog over it. Both sides of a choice are
+    // worked out by a software rasteriser, so the fog is worked out once for both.
+    bool glow = v_color.a > 1.5;
+    frag_color = vec4(mix(glow ? v_color.rgb : color, u_fog_color, fog * fog),
+                      glow ? 1.0 : v_color.a);
 }
 )";
 
@@ -589,6 +585,10 @@ std::optional<std::string> GlRenderer::init(std::optional<BakedFont> font) {
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     bool shadow_ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // Lit everywhere until the first map is drawn: the shadowed shader looks the map up
+    // unasked when it stands in for a variant that does not build.
+    glClearDepthf(1);
+    glClear(GL_DEPTH_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!shadow_ok) {
         return "the shadow map framebuffer is incomplete";
@@ -623,7 +623,8 @@ GlRenderer::Program* GlRenderer::lit(bool shadows, int lamps) {
     if (!lit_[at] && !lit_failed_[at]) {
         std::string source = std::string("#version 300 es\n#define SHADOWS ") +
                              (shadows ? "1" : "0") + "\n#define LAMPS " + std::to_string(lamps) +
-                             "\n" + kLitFragment;
+                             "\n#define SHADOW_SIZE " + std::to_string(shadow_size_) + "\n" +
+                             kLitFragment;
         std::string error;
         lit_[at] = Program::build(kLitVertex, source.c_str(), error);
         if (!lit_[at]) {
@@ -801,7 +802,6 @@ void GlRenderer::draw_scene(int width, int height) {
                   ambient.b * 0.8f + sky.top.b * 0.25f, 1};
         p.set_rgb("u_ambient_top", top);
         p.set_rgb("u_ambient_bottom", scaled(ambient, 0.65f));
-        p.set("u_shadows", shadows ? 1.0f : 0.0f);
         p.set("u_eye", eye);
         p.set_rgb("u_fog_color", sky.horizon);
         p.set("u_fog_range", far_clip * 0.25f, far_clip * 0.9f);
@@ -888,6 +888,12 @@ void GlRenderer::draw_scene(int width, int height) {
     upload_instances();
 
     // The shadow map is drawn again only when a caster or the light's view changed.
+    if (!shadows && shadow_valid_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);  // lit everywhere, as above
+        shadow_valid_ = false;
+    }
     if (shadows) {
         size_t count = 0;
         for (const auto& g : casters) {
