@@ -28,6 +28,8 @@ layout(location = 6) in mat3 i_normal;  // 6 to 8
 layout(location = 9) in vec4 i_color;
 uniform mat4 u_view_projection;
 uniform mat4 u_light_view_projection;
+uniform vec3 u_light_direction;
+uniform float u_sun_side;  // 1: only the faces the sun lights, -1: only the others, 0: all
 out vec3 v_normal;
 out vec3 v_world;
 out vec4 v_light;
@@ -38,7 +40,11 @@ void main() {
     v_normal = i_normal * a_normal;
     v_color = i_color;
     v_light = u_light_view_projection * world;
-    gl_Position = u_view_projection * world;
+    // The meshes are flat: a triangle's corners share its normal, so all three agree on the
+    // side, and a triangle left out goes wholly beyond the far plane.
+    bool sunlit = dot(v_normal, -u_light_direction) > 0.0;
+    bool kept = u_sun_side == 0.0 || (u_sun_side > 0.0) == sunlit;
+    gl_Position = kept ? u_view_projection * world : vec4(0.0, 0.0, 2.0, 1.0);
 }
 )";
 
@@ -787,9 +793,10 @@ void GlRenderer::draw_scene(int width, int height) {
     const int lamp_count = static_cast<int>(lamps.size());
     ++frame_;
     // Each variant of the lit shader gets this frame's uniforms when first drawn with.
-    auto use_lit = [&](bool with_shadows, bool with_lamps) {
+    auto use_lit = [&](bool with_shadows, bool with_lamps, float sun_side = 0) {
         Program& p = *lit(with_shadows, with_lamps ? lamp_count : 0);
         p.use();
+        p.set("u_sun_side", sun_side);
         if (p.frame == frame_) {
             return;
         }
@@ -993,9 +1000,10 @@ void GlRenderer::draw_scene(int width, int height) {
     }
     // Draws with the lamps inside their rectangle and without them in the strips round it,
     // counting the triangles once.
-    auto draw_lit = [&](bool with_shadows, bool with_lamps, const auto& draw_all) {
+    auto draw_lit = [&](bool with_shadows, bool with_lamps, const auto& draw_all,
+                        float sun_side = 0) {
         if (!with_lamps || !lamp_split) {
-            use_lit(with_shadows, with_lamps);
+            use_lit(with_shadows, with_lamps, sun_side);
             draw_all();
             return;
         }
@@ -1012,7 +1020,7 @@ void GlRenderer::draw_scene(int width, int height) {
             if (p.x0 >= p.x1 || p.y0 >= p.y1) {
                 continue;
             }
-            use_lit(with_shadows, i == 0);
+            use_lit(with_shadows, i == 0, sun_side);
             glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
             draw_all();
             if (once < 0) {
@@ -1022,20 +1030,32 @@ void GlRenderer::draw_scene(int width, int height) {
         glDisable(GL_SCISSOR_TEST);
         stats_.triangles = triangles + std::max(once, 0);
     };
-    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Batches& batches) {
+    // Faces turned from the sun take no light from it, so their shadow lookup is thrown away:
+    // opaque surfaces that take a shadow are drawn in two goes, the sunlit faces with the
+    // lookup and the others with the shader without it, each pixel once as before.
+    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Batches& batches,
+                           bool split_by_sun) {
         if (std::all_of(batches.begin(), batches.end(),
                         [](const Batch& b) { return b.count == 0; })) {
             return;
         }
-        draw_lit(with_shadows, with_lamps, [&] {
+        auto draw_all = [&] {
             for (const Batch& b : batches) {
                 draw_instances(b);
             }
-        });
+        };
+        if (!with_shadows || !split_by_sun) {
+            draw_lit(with_shadows, with_lamps, draw_all);
+            return;
+        }
+        draw_lit(true, with_lamps, draw_all, 1.0f);
+        int counted = stats_.triangles;
+        draw_lit(false, with_lamps, draw_all, -1.0f);
+        stats_.triangles = counted;  // each triangle once, as the player sees it
     };
     for (int s = 1; s >= 0; --s) {
         for (int l = 1; l >= 0; --l) {
-            draw_groups(s, l, opaque_batches[s][l]);
+            draw_groups(s, l, opaque_batches[s][l], true);
         }
     }
     // The scenery after the course, so that the depth test spares what the course hides; its
@@ -1069,7 +1089,7 @@ void GlRenderer::draw_scene(int width, int height) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (int s = 1; s >= 0; --s) {
         for (int l = 1; l >= 0; --l) {
-            draw_groups(s, l, decal_batches[s][l]);
+            draw_groups(s, l, decal_batches[s][l], false);
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
