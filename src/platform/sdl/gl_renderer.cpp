@@ -868,6 +868,24 @@ void GlRenderer::draw_scene(int width, int height) {
     std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
         return distance(a->object().position(), eye) > distance(b->object().position(), eye);
     });
+    // Opaque surfaces near to far, so that the depth test spares the pixels of what lies
+    // behind them instead of shading them to be covered.
+    auto near_first = [&](std::vector<Instance>& group) {
+        auto to_eye = [&](const Instance& in) {
+            float x = in.model[12] - eye.x, y = in.model[13] - eye.y, z = in.model[14] - eye.z;
+            return x * x + y * y + z * z;
+        };
+        std::stable_sort(group.begin(), group.end(), [&](const Instance& a, const Instance& b) {
+            return to_eye(a) < to_eye(b);
+        });
+    };
+    for (auto& by_lamps : opaque) {
+        for (auto& groups : by_lamps) {
+            for (auto& group : groups) {
+                near_first(group);
+            }
+        }
+    }
 
     // Every instance of the frame goes into one buffer, the draws take their parts of it.
     using Batches = std::array<Batch, kMeshKinds>;
