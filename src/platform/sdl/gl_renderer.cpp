@@ -28,6 +28,8 @@ layout(location = 6) in mat3 i_normal;  // 6 to 8
 layout(location = 9) in vec4 i_color;
 uniform mat4 u_view_projection;
 uniform mat4 u_light_view_projection;
+uniform vec3 u_light_direction;
+uniform float u_sun_side;  // 1: only the faces the sun lights, -1: only the others, 0: all
 out vec3 v_normal;
 out vec3 v_world;
 out vec4 v_light;
@@ -38,11 +40,16 @@ void main() {
     v_normal = i_normal * a_normal;
     v_color = i_color;
     v_light = u_light_view_projection * world;
-    gl_Position = u_view_projection * world;
+    // The meshes are flat: a triangle's corners share its normal, so all three agree on the
+    // side, and a triangle left out goes wholly beyond the far plane.
+    bool sunlit = dot(v_normal, -u_light_direction) > 0.0;
+    bool kept = u_sun_side == 0.0 || (u_sun_side > 0.0) == sunlit;
+    gl_Position = kept ? u_view_projection * world : vec4(0.0, 0.0, 2.0, 1.0);
 }
 )";
 
-// Built with SHADOWS (0 or 1) and LAMPS (0 to 4) defined before it.
+// Built with SHADOWS (0 or 1), LAMPS (0 to 4) and SHADOW_SIZE (the map's, a power of two)
+// defined before it.
 constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -55,7 +62,6 @@ uniform vec3 u_light_color;
 uniform vec3 u_ambient_top;
 uniform vec3 u_ambient_bottom;
 uniform sampler2DShadow u_shadow_map;
-uniform float u_shadows;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
@@ -87,26 +93,26 @@ float lit_share() {
 #if !SHADOWS
     return 1.0;
 #else
-    vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
-    if (u_shadows < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) {
-        return 1.0;
-    }
+    // The light's projection is orthographic: w is 1. A power of two for the map's size makes
+    // its reciprocal exact.
+    vec3 p = v_light.xyz * 0.5 + 0.5;
+    bool inside = p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0;
     // The mean of nine filtered lookups a texel apart, which weighs the 4 x 4 texels round p
     // by (1 - f, 1, 1, f) each way; four filtered lookups placed between the texels weigh
     // them the same, for less than half the texel reads.
-    vec2 size = vec2(textureSize(u_shadow_map, 0));
+    const float size = float(SHADOW_SIZE), texel = 1.0 / size;
     vec2 t = p.xy * size - 0.5;
     vec2 base = floor(t);
     vec2 f = t - base;
     vec2 w0 = 2.0 - f, w1 = 1.0 + f;
-    vec2 at0 = (base - 0.5 + 1.0 / w0) / size;
-    vec2 at1 = (base + 1.5 + f / w1) / size;
+    vec2 at0 = (base - 0.5 + 1.0 / w0) * texel;
+    vec2 at1 = (base + 1.5 + f / w1) * texel;
     float z = p.z - 0.0012;
     float sum = w0.x * w0.y * texture(u_shadow_map, vec3(at0.x, at0.y, z)) +
                 w1.x * w0.y * texture(u_shadow_map, vec3(at1.x, at0.y, z)) +
                 w0.x * w1.y * texture(u_shadow_map, vec3(at0.x, at1.y, z)) +
                 w1.x * w1.y * texture(u_shadow_map, vec3(at1.x, at1.y, z));
-    return sum / 9.0;
+    return inside ? sum / 9.0 : 1.0;
 #endif
 }
 
@@ -115,22 +121,18 @@ void main() {
     float diffuse = max(dot(n, -u_light_direction), 0.0);
     float light = diffuse > 0.0 ? lit_share() : 1.0;
     vec3 ambient = mix(u_ambient_bottom, u_ambient_top, n.y * 0.5 + 0.5);
-    if (v_color.a > 1.5) {
-        // A glowing part: its own colour, only the fog over it.
-        float dg = length(v_world - u_eye);
-        float fg = clamp((dg - u_fog_range.x) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);
-        frag_color = vec4(mix(v_color.rgb, u_fog_color, fg * fg), 1.0);
-        return;
-    }
     vec3 color = v_color.rgb * (ambient + u_light_color * diffuse * light + lamps(n));
     // Bright light rolls off before white with the hue kept, so a lit yellow stays yellow.
     float peak = max(color.r, max(color.g, color.b));
-    if (peak > 0.85) {
-        color *= (0.85 + 0.15 * (1.0 - exp((0.85 - peak) / 0.15))) / peak;
-    }
+    color = peak > 0.85 ? color * ((0.85 + 0.15 * (1.0 - exp((0.85 - peak) / 0.15))) / peak)
+                        : color;
     float d = length(v_world - u_eye);
     float fog = clamp((d - u_fog_range.x) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);
-    frag_color = vec4(mix(color, u_fog_color, fog * fog), v_color.a);
+    // A glowing part shows its own colour, only the fog over it. Both sides of a choice are
+    // worked out by a software rasteriser, so the fog is worked out once for both.
+    bool glow = v_color.a > 1.5;
+    frag_color = vec4(mix(glow ? v_color.rgb : color, u_fog_color, fog * fog),
+                      glow ? 1.0 : v_color.a);
 }
 )";
 
@@ -597,6 +599,10 @@ std::optional<std::string> GlRenderer::init(std::optional<BakedFont> font) {
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     bool shadow_ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // Lit everywhere until the first map is drawn: the shadowed shader looks the map up
+    // unasked when it stands in for a variant that does not build.
+    glClearDepthf(1);
+    glClear(GL_DEPTH_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!shadow_ok) {
         return "the shadow map framebuffer is incomplete";
@@ -631,7 +637,8 @@ GlRenderer::Program* GlRenderer::lit(bool shadows, int lamps) {
     if (!lit_[at] && !lit_failed_[at]) {
         std::string source = std::string("#version 300 es\n#define SHADOWS ") +
                              (shadows ? "1" : "0") + "\n#define LAMPS " + std::to_string(lamps) +
-                             "\n" + kLitFragment;
+                             "\n#define SHADOW_SIZE " + std::to_string(shadow_size_) + "\n" +
+                             kLitFragment;
         std::string error;
         lit_[at] = Program::build(kLitVertex, source.c_str(), error);
         compiled_ = true;
@@ -775,8 +782,15 @@ void GlRenderer::draw_scene(int width, int height) {
     }
     const float reach = 36;
     Vec3 up = std::fabs(light_dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3::up();
-    Mat4 light_vp = Mat4::orthographic(-reach, reach, -reach, reach, 1, 160) *
-                    Mat4::view(focus - light_dir * 80.0f, Quat::look_rotation(light_dir, up));
+    // A camera that follows a resting car creeps by a float's last digit a frame; the shadow
+    // map keeps its view until the focus has moved by more than the slack, too little to see.
+    Mat4 light_vp = shadow_light_vp_;
+    const bool new_light_view = !shadow_valid_ || !(light_dir == shadow_light_dir_) ||
+                                distance(focus, shadow_focus_) > kShadowSlack;
+    if (new_light_view) {
+        light_vp = Mat4::orthographic(-reach, reach, -reach, reach, 1, 160) *
+                   Mat4::view(focus - light_dir * 80.0f, Quat::look_rotation(light_dir, up));
+    }
     using Groups = std::array<std::vector<Instance>, kMeshKinds>;
     Groups casters;
     if (shadows) {
@@ -799,9 +813,10 @@ void GlRenderer::draw_scene(int width, int height) {
     const int lamp_count = static_cast<int>(lamps.size());
     ++frame_;
     // Each variant of the lit shader gets this frame's uniforms when first drawn with.
-    auto use_lit = [&](bool with_shadows, bool with_lamps) {
+    auto use_lit = [&](bool with_shadows, bool with_lamps, float sun_side = 0) {
         Program& p = *lit(with_shadows, with_lamps ? lamp_count : 0);
         p.use();
+        p.set("u_sun_side", sun_side);
         if (p.frame == frame_) {
             return;
         }
@@ -814,7 +829,6 @@ void GlRenderer::draw_scene(int width, int height) {
                   ambient.b * 0.8f + sky.top.b * 0.25f, 1};
         p.set_rgb("u_ambient_top", top);
         p.set_rgb("u_ambient_bottom", scaled(ambient, 0.65f));
-        p.set("u_shadows", shadows ? 1.0f : 0.0f);
         p.set("u_eye", eye);
         p.set_rgb("u_fog_color", sky.horizon);
         p.set("u_fog_range", far_clip * 0.25f, far_clip * 0.9f);
@@ -874,6 +888,24 @@ void GlRenderer::draw_scene(int width, int height) {
     std::sort(clear.begin(), clear.end(), [&](const MeshRenderer* a, const MeshRenderer* b) {
         return distance(a->object().position(), eye) > distance(b->object().position(), eye);
     });
+    // Opaque surfaces near to far, so that the depth test spares the pixels of what lies
+    // behind them instead of shading them to be covered.
+    auto near_first = [&](std::vector<Instance>& group) {
+        auto to_eye = [&](const Instance& in) {
+            float x = in.model[12] - eye.x, y = in.model[13] - eye.y, z = in.model[14] - eye.z;
+            return x * x + y * y + z * z;
+        };
+        std::stable_sort(group.begin(), group.end(), [&](const Instance& a, const Instance& b) {
+            return to_eye(a) < to_eye(b);
+        });
+    };
+    for (auto& by_lamps : opaque) {
+        for (auto& groups : by_lamps) {
+            for (auto& group : groups) {
+                near_first(group);
+            }
+        }
+    }
 
     // Every instance of the frame goes into one buffer, the draws take their parts of it.
     using Batches = std::array<Batch, kMeshKinds>;
@@ -901,21 +933,42 @@ void GlRenderer::draw_scene(int width, int height) {
     upload_instances();
 
     // The shadow map is drawn again only when a caster or the light's view changed.
+    if (!shadows && shadow_valid_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);  // lit everywhere, as above
+        shadow_valid_ = false;
+    }
     if (shadows) {
         size_t count = 0;
         for (const auto& g : casters) {
             count += g.size();
         }
         const Instance* first = frame_instances_.data() + caster_batches[0].first;
+        // Only a caster's placement goes into the map, and a resting body still creeps by a
+        // float's last digit a frame: a caster counts as moved once its placement has changed
+        // by more than the slack since the map was drawn (its corners by under a millimetre).
+        auto placed_alike = [](const Instance& a, const Instance& b) {
+            for (size_t i = 0; i < 16; ++i) {
+                if (std::fabs(a.model[i] - b.model[i]) > kShadowSlack / 2) {
+                    return false;
+                }
+            }
+            return true;
+        };
         bool same = shadow_valid_ && light_vp.m == shadow_light_vp_.m &&
                     shadow_casters_.size() == count &&
-                    std::equal(shadow_casters_.begin(), shadow_casters_.end(), first);
+                    std::equal(shadow_casters_.begin(), shadow_casters_.end(), first, placed_alike);
         for (size_t k = 0; same && k < kMeshKinds; ++k) {
             same = shadow_counts_[k] == caster_batches[k].count;
         }
         if (!same) {
             draw_shadows(light_vp, caster_batches);
             shadow_valid_ = true;
+            if (new_light_view) {
+                shadow_focus_ = focus;
+                shadow_light_dir_ = light_dir;
+            }
             shadow_light_vp_ = light_vp;
             shadow_casters_.assign(first, first + count);
             for (size_t k = 0; k < kMeshKinds; ++k) {
@@ -985,9 +1038,10 @@ void GlRenderer::draw_scene(int width, int height) {
     }
     // Draws with the lamps inside their rectangle and without them in the strips round it,
     // counting the triangles once.
-    auto draw_lit = [&](bool with_shadows, bool with_lamps, const auto& draw_all) {
+    auto draw_lit = [&](bool with_shadows, bool with_lamps, const auto& draw_all,
+                        float sun_side = 0) {
         if (!with_lamps || !lamp_split) {
-            use_lit(with_shadows, with_lamps);
+            use_lit(with_shadows, with_lamps, sun_side);
             draw_all();
             return;
         }
@@ -1004,7 +1058,7 @@ void GlRenderer::draw_scene(int width, int height) {
             if (p.x0 >= p.x1 || p.y0 >= p.y1) {
                 continue;
             }
-            use_lit(with_shadows, i == 0);
+            use_lit(with_shadows, i == 0, sun_side);
             glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
             draw_all();
             if (once < 0) {
@@ -1014,20 +1068,32 @@ void GlRenderer::draw_scene(int width, int height) {
         glDisable(GL_SCISSOR_TEST);
         stats_.triangles = triangles + std::max(once, 0);
     };
-    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Batches& batches) {
+    // Faces turned from the sun take no light from it, so their shadow lookup is thrown away:
+    // opaque surfaces that take a shadow are drawn in two goes, the sunlit faces with the
+    // lookup and the others with the shader without it, each pixel once as before.
+    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Batches& batches,
+                           bool split_by_sun) {
         if (std::all_of(batches.begin(), batches.end(),
                         [](const Batch& b) { return b.count == 0; })) {
             return;
         }
-        draw_lit(with_shadows, with_lamps, [&] {
+        auto draw_all = [&] {
             for (const Batch& b : batches) {
                 draw_instances(b);
             }
-        });
+        };
+        if (!with_shadows || !split_by_sun) {
+            draw_lit(with_shadows, with_lamps, draw_all);
+            return;
+        }
+        draw_lit(true, with_lamps, draw_all, 1.0f);
+        int counted = stats_.triangles;
+        draw_lit(false, with_lamps, draw_all, -1.0f);
+        stats_.triangles = counted;  // each triangle once, as the player sees it
     };
     for (int s = 1; s >= 0; --s) {
         for (int l = 1; l >= 0; --l) {
-            draw_groups(s, l, opaque_batches[s][l]);
+            draw_groups(s, l, opaque_batches[s][l], true);
         }
     }
     // The scenery after the course, so that the depth test spares what the course hides; its
@@ -1061,7 +1127,7 @@ void GlRenderer::draw_scene(int width, int height) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (int s = 1; s >= 0; --s) {
         for (int l = 1; l >= 0; --l) {
-            draw_groups(s, l, decal_batches[s][l]);
+            draw_groups(s, l, decal_batches[s][l], false);
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);

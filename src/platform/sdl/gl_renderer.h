@@ -104,6 +104,10 @@ class GlRenderer {
     // What the shadow map holds: drawn from this light's view with these casters.
     bool shadow_valid_ = false;
     Mat4 shadow_light_vp_;
+    Vec3 shadow_focus_, shadow_light_dir_;
+    // How far (m) the light's view may creep before the map is drawn again, and twice what
+    // each number of a caster's placement may: about a hundredth of a texel, too little to show.
+    static constexpr float kShadowSlack = 0.0005f;
     std::vector<Instance> shadow_casters_;
     std::array<size_t, kMeshKinds> shadow_counts_{};
     int shadow_size_ = 1024;  // fitted to the 72 m the light covers: 7 cm a texel
