@@ -75,11 +75,13 @@ class Component {
     virtual void on_update() { no_frame_hook_ = true; }
     virtual void on_disable() {}
     virtual void on_destroy() {}
-    virtual void on_collision_enter(const Contact&) {}
-    virtual void on_collision_exit(const Contact&) {}
-    virtual void on_trigger_enter(const Contact&) {}
-    virtual void on_trigger_stay(const Contact&) {}
-    virtual void on_trigger_exit(const Contact&) {}
+    // A type that keeps one of these is told of that kind of contact once: the first call
+    // marks the kind as unheard and the physics stops delivering it to the component.
+    virtual void on_collision_enter(const Contact&) { unheard_contacts_ |= kCollisionEnter; }
+    virtual void on_collision_exit(const Contact&) { unheard_contacts_ |= kCollisionExit; }
+    virtual void on_trigger_enter(const Contact&) { unheard_contacts_ |= kTriggerEnter; }
+    virtual void on_trigger_stay(const Contact&) { unheard_contacts_ |= kTriggerStay; }
+    virtual void on_trigger_exit(const Contact&) { unheard_contacts_ |= kTriggerExit; }
 
     // Shortcuts to the engine that most components use.
     float delta_time() const;
@@ -106,6 +108,10 @@ class Component {
     bool running_ = false;  // on_enable has run and on_disable has not
     bool destroyed_ = false;
     bool no_frame_hook_ = false;
+    // The contact kinds (bits below) whose hook this type does not override.
+    static constexpr uint8_t kCollisionEnter = 1, kCollisionExit = 2, kTriggerEnter = 4,
+                             kTriggerStay = 8, kTriggerExit = 16;
+    uint8_t unheard_contacts_ = 0;
     uint64_t creation_order_ = 0;
 };
 

@@ -243,6 +243,11 @@ void ContactTracker::deliver(EventKind kind, const Touch& touch, Object* self_co
     contact.relative_speed = touch.speed;
     contact.point = touch.point;
     contact.normal = normal;
+    static constexpr uint8_t kMasks[] = {
+        ComponentDispatch::kCollisionEnter, ComponentDispatch::kCollisionExit,
+        ComponentDispatch::kTriggerEnter, ComponentDispatch::kTriggerStay,
+        ComponentDispatch::kTriggerExit};
+    uint8_t mask = kMasks[static_cast<int>(kind)];
     Object* targets[2] = {self_collider, self_owner};
     int count = targets[0] == targets[1] ? 1 : 2;
     for (int k = 0; k < count; ++k) {
@@ -253,7 +258,7 @@ void ContactTracker::deliver(EventKind kind, const Touch& touch, Object* self_co
         const auto& components = target->components();
         for (size_t i = 0; i < components.size(); ++i) {
             Component& c = *components[i];
-            if (!ComponentDispatch::receives_events(c)) {
+            if (!ComponentDispatch::hears(c, mask)) {
                 continue;
             }
             switch (kind) {

@@ -51,6 +51,59 @@ TEST_F(PhysicsTest, ABallFallingThroughATriggerEntersOnceStaysAndLeavesOnce) {
     EXPECT_NEAR(named("Ball").position().y, 0.2f, 0.02f) << "the trigger never pushed it";
 }
 
+// Components that act on one kind of contact each and leave the other hooks as they are.
+class OneHook : public Component {
+  protected:
+    void note(const char* what) {
+        engine().service<Journal>()->events.push_back(std::string("one:") + what);
+    }
+};
+class OnEnter : public OneHook {
+    void on_collision_enter(const Contact&) override { note("enter"); }
+};
+class OnExit : public OneHook {
+    void on_collision_exit(const Contact&) override { note("exit"); }
+};
+class OnTriggerEnter : public OneHook {
+    void on_trigger_enter(const Contact&) override { note("trigger_enter"); }
+};
+class OnTriggerStay : public OneHook {
+    void on_trigger_stay(const Contact&) override { note("trigger_stay"); }
+};
+class OnTriggerExit : public OneHook {
+    void on_trigger_exit(const Contact&) override { note("trigger_exit"); }
+};
+
+TEST_F(PhysicsTest, AComponentActingOnOneKindOfContactHearsEveryContactOfThatKind) {
+    auto& registry = t.engine().components();
+    registry.add<OnEnter>("OnEnter");
+    registry.add<OnExit>("OnExit");
+    registry.add<OnTriggerEnter>("OnTriggerEnter");
+    registry.add<OnTriggerStay>("OnTriggerStay");
+    registry.add<OnTriggerExit>("OnTriggerExit");
+    // The ball falls through the zone, lands, and is thrown up off the ground: every kind
+    // comes after the others have each reached the hooks left as they are.
+    t.load_inline(scene(std::string(kZone) + R"(,
+        {"name": "Ball", "position": [0, 6, 0],
+         "components": [{"type": "OnTriggerStay"}, {"type": "OnExit"}, {"type": "OnEnter"},
+                        {"type": "Rigidbody"}, {"type": "SphereCollider", "fields": {"radius": 0.2}},
+                        {"type": "OnTriggerExit"}, {"type": "OnTriggerEnter"},
+                        {"type": "ContactLog", "fields": {"label": "ball"}}]})"));
+    t.seconds(3);
+    named("Ball").get<Rigidbody>()->set_velocity({0, 3, 0});
+    t.seconds(0.3);
+    named("Ball").get<Rigidbody>()->set_velocity({0, -3, 0});
+    t.seconds(1);
+    std::vector<std::string> events = t.journal().take();
+    for (const char* kind : {"enter", "exit", "trigger_enter", "trigger_stay", "trigger_exit"}) {
+        long heard = std::count_if(events.begin(), events.end(), [&](const std::string& e) {
+            return e.rfind(std::string("ball:") + kind + ":", 0) == 0;
+        });
+        EXPECT_GT(heard, 0) << kind;
+        EXPECT_EQ(count(events, std::string("one:") + kind), heard) << kind;
+    }
+}
+
 TEST_F(PhysicsTest, TwoBodiesHearEnterAndExitOnBothSides) {
     t.load_inline(scene(R"(
         {"name": "Lower", "position": [0, 0.5, 0],
