@@ -140,6 +140,12 @@ void Object::set_local_rotation(Quat q) {
     bump_revision();
 }
 
+void Object::set_local_pose(Vec3 p, Quat q) {
+    local_position_ = p;
+    local_rotation_ = q.normalized();
+    bump_revision();
+}
+
 void Object::set_local_scale(Vec3 s) {
     local_scale_ = s;
     bump_revision();
@@ -171,8 +177,12 @@ void Object::mark_world_dirty() {
     if (move_list_) {
         put_on_move_list();
     }
+    // Most children of a moving car were not read since its last move and are still dirty:
+    // they are passed over here without a call.
     for (Object* c : children_) {
-        c->mark_world_dirty();
+        if (!c->world_dirty_) {
+            c->mark_world_dirty();
+        }
     }
 }
 

@@ -57,6 +57,8 @@ class Object {
     void set_local_position(Vec3 p);
     void set_local_rotation(Quat q);
     void set_local_scale(Vec3 s);
+    // Both at once, as one move.
+    void set_local_pose(Vec3 p, Quat q);
 
     Vec3 position() const {
         refresh_world();

@@ -502,8 +502,7 @@ void CarController::place_wheel_visuals() {
                 wheel->local_rotation() == last.placed_rotation) {
                 continue;
             }
-            wheel->set_local_position(local);
-            wheel->set_local_rotation(last.turn);
+            wheel->set_local_pose(local, last.turn);
             last.placed = true;
             last.placed_rotation = wheel->local_rotation();
         } else {
