@@ -14,7 +14,9 @@ Vec3 move_towards(Vec3 from, Vec3 to, float max_step) {
 }
 
 Quat Quat::from_axis_angle(Vec3 axis, float radians) {
-    Vec3 a = axis.normalized();
+    // An axis of exactly unit length (the frame's own axes) would come out of normalising
+    // unchanged.
+    Vec3 a = axis.dot(axis) == 1.0f ? axis : axis.normalized();
     float s = std::sin(radians * 0.5f);
     return {a.x * s, a.y * s, a.z * s, std::cos(radians * 0.5f)};
 }

@@ -112,11 +112,11 @@ void Object::set_parent(Object* parent, bool keep_world) {
     Vec3 world_pos = position();
     Quat world_rot = rotation();
     Vec3 world_scale = lossy_scale();
+    mark_world_dirty();  // while the old parent still counts it among its clean children
     if (parent_) {
         std::erase(parent_->children_, this);
     }
     parent_ = parent;
-    mark_world_dirty();
     if (parent_) {
         parent_->children_.push_back(this);
     }
@@ -136,6 +136,12 @@ void Object::set_local_position(Vec3 p) {
 }
 
 void Object::set_local_rotation(Quat q) {
+    local_rotation_ = q.normalized();
+    bump_revision();
+}
+
+void Object::set_local_pose(Vec3 p, Quat q) {
+    local_position_ = p;
     local_rotation_ = q.normalized();
     bump_revision();
 }
@@ -161,6 +167,9 @@ void Object::recompute_world() const {
         world_revision_ = std::max(revision_, parent_->world_revision_);
     }
     world_dirty_ = false;
+    if (parent_) {
+        ++parent_->clean_children_;
+    }
 }
 
 void Object::mark_world_dirty() {
@@ -168,11 +177,18 @@ void Object::mark_world_dirty() {
         return;
     }
     world_dirty_ = true;
+    if (parent_) {
+        --parent_->clean_children_;
+    }
     if (move_list_) {
         put_on_move_list();
     }
-    for (Object* c : children_) {
-        c->mark_world_dirty();
+    // Most children of a moving car were not read since its last move and are still dirty:
+    // the walk stops once none is left clean.
+    for (size_t i = 0; clean_children_ > 0 && i < children_.size(); ++i) {
+        if (!children_[i]->world_dirty_) {
+            children_[i]->mark_world_dirty();
+        }
     }
 }
 

@@ -57,6 +57,8 @@ class Object {
     void set_local_position(Vec3 p);
     void set_local_rotation(Quat q);
     void set_local_scale(Vec3 s);
+    // Both at once, as one move.
+    void set_local_pose(Vec3 p, Quat q);
 
     Vec3 position() const {
         refresh_world();
@@ -182,6 +184,8 @@ class Object {
     uint64_t revision_ = 0;
     // Dirty here means every child is dirty too, so a move stops at the first dirty one.
     mutable bool world_dirty_ = true;
+    // How many children have a clean world pose, so that a move need not look at the rest.
+    mutable uint32_t clean_children_ = 0;
     mutable Vec3 world_position_;
     mutable Quat world_rotation_;
     mutable Vec3 world_scale_{1, 1, 1};

@@ -365,9 +365,9 @@ void SceneGraph::destroy_now(Object& root) {
         o->alive_ = false;
     }
     if (root.parent_) {
+        root.mark_world_dirty();  // while its parent still counts it among its clean children
         std::erase(root.parent_->children_, &root);
         root.parent_ = nullptr;
-        root.mark_world_dirty();
     }
     if (!pending_start_.empty()) {
         std::erase_if(pending_start_, [](Component* c) { return c->destroyed_; });

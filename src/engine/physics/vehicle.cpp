@@ -29,6 +29,10 @@ float clamp01(float v) {
 const btWheelInfo& wheel_of(const btRaycastVehicle& v, int index) {
     return v.m_wheelInfo[index];
 }
+// And set in place, as Bullet's out-of-line setters would (the car sets ten figures a step).
+btWheelInfo& wheel_to_set(btRaycastVehicle& v, int index) {
+    return v.m_wheelInfo[index];
+}
 
 // The wheel rays see solid colliders only: never a trigger and never the car itself. The
 // four rays of a step share one broadphase query: the first ray of the step gathers what lies
@@ -351,8 +355,9 @@ void CarController::drive(float dt) {
         bool rear = i >= 2;
         float engine = driven && !(rear && input_.handbrake) ? drive_force * 0.5f : 0;
         float brake = wheel_brake + (rear && input_.handbrake ? handbrakeForce * 0.5f : 0);
-        v.applyEngineForce(engine, i);
-        v.setBrake(engine != 0 ? 0 : brake * dt, i);
+        btWheelInfo& w = wheel_to_set(v, i);
+        w.m_engineForce = engine;
+        w.m_brake = engine != 0 ? 0 : brake * dt;
     }
 
     // Hill hold: a stopped car that is braked, or that no pedal moves, keeps standing; the
@@ -375,8 +380,8 @@ void CarController::drive(float dt) {
     float target = input_.steer * limit;
     float step = steerRate * dt;
     steer_degrees_ += std::clamp(target - steer_degrees_, -step, step);
-    v.setSteeringValue(deg_to_rad(steer_degrees_), 0);
-    v.setSteeringValue(deg_to_rad(steer_degrees_), 1);
+    wheel_to_set(v, 0).m_steering = deg_to_rad(steer_degrees_);
+    wheel_to_set(v, 1).m_steering = deg_to_rad(steer_degrees_);
 
     update_sound_figures(dt, braking);
 }
@@ -386,7 +391,7 @@ void CarController::update_sound_figures(float /*dt*/, float braking) {
     float grip = 1;
     btRaycastVehicle& v = *bullet_->vehicle;
     for (int i = 0; i < v.getNumWheels(); ++i) {
-        const btWheelInfo& w = wheel_of(v, i);
+        const btWheelInfo& w = wheel_to_set(v, i);
         if (w.m_raycastInfo.m_isInContact) {
             grip = std::min(grip, static_cast<float>(w.m_skidInfo));
         }
@@ -502,8 +507,7 @@ void CarController::place_wheel_visuals() {
                 wheel->local_rotation() == last.placed_rotation) {
                 continue;
             }
-            wheel->set_local_position(local);
-            wheel->set_local_rotation(last.turn);
+            wheel->set_local_pose(local, last.turn);
             last.placed = true;
             last.placed_rotation = wheel->local_rotation();
         } else {

@@ -104,6 +104,51 @@ TEST_F(LookupTest, ReparentingKeepsTheWorldPlace) {
     EXPECT_NEAR(car->position().z, 8, 1e-4) << "a child moves with its parent";
 }
 
+TEST_F(LookupTest, ChildrenFollowEveryMoveOfTheirParentWhileOthersComeAndGo) {
+    // Children whose poses were read since the parent's last move, and others not read,
+    // while one leaves for another parent, one is destroyed and one joins each round.
+    Object* folder = named("Folder");
+    Object* elsewhere = named("Car2");
+    std::vector<Object*> kids;
+    for (int i = 0; i < 4; ++i) {
+        Object& kid = t.scene().create_object("Kid");
+        kid.set_parent(folder, false);
+        kid.set_local_position({static_cast<float>(i), 1, 0});
+        kids.push_back(&kid);
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < kids.size(); i += 2) {
+            (void)kids[i]->position();
+        }
+        folder->translate({0, 0, 2});
+        Vec3 base = folder->position();
+        for (Object* kid : kids) {
+            Vec3 p = kid->position();
+            Vec3 want = base + folder->rotation().rotate(kid->local_position());
+            EXPECT_NEAR(p.x, want.x, 1e-4) << "round " << round;
+            EXPECT_NEAR(p.z, want.z, 1e-4) << "round " << round;
+        }
+        Object* leaving = kids.front();
+        kids.erase(kids.begin());
+        leaving->set_parent(elsewhere);
+        Vec3 left_at = leaving->position();
+        Object* doomed = kids.front();
+        kids.erase(kids.begin());
+        t.scene().destroy_deferred(doomed);
+        t.frames(1);
+        Object& joining = t.scene().create_object("Kid");
+        joining.set_parent(folder, false);
+        joining.set_local_position({0, 0, -1});
+        kids.push_back(&joining);
+        folder->translate({0, 0, 1});
+        EXPECT_NEAR(leaving->position().z, left_at.z, 1e-4) << "a child that left stays put";
+        for (Object* kid : kids) {
+            EXPECT_NEAR(kid->position().z, folder->position().z + kid->local_position().z, 1e-4)
+                << "round " << round;
+        }
+    }
+}
+
 TEST_F(LookupTest, AComponentAddedAtRunTimeIsFoundWhereItWasMissedBefore) {
     Object* car = named("Car");
     EXPECT_EQ(car->get<Probe>(), nullptr);
