@@ -5,13 +5,17 @@
 // Run options that the library adds to a name ("/real_time", "/iterations:10") are left out
 // when names are matched.
 // With --benchmark_repetitions each figure is the median of its repetitions, so one noisy
-// repetition on a shared machine does not decide the ratio.
+// repetition on a shared machine does not decide the ratio. The repetitions of all the
+// benchmarks are run shuffled together unless --benchmark_enable_random_interleaving says
+// otherwise: a figure and its baseline then meet the same spells of a busy machine, where run
+// one after the other a minute apart they met different ones.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -128,8 +132,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(), [](const char* arg) {
+            return std::string_view(arg).starts_with("--benchmark_enable_random_interleaving");
+        })) {
+        args.insert(args.begin() + 1, interleave.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
         return 1;
     }
     RatioReporter reporter;
