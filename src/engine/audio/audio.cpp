@@ -1,7 +1,6 @@
 #include "engine/audio/audio.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "engine/core/component_registry.h"
@@ -55,12 +54,7 @@ bool AudioSource::is_playing() const {
 }
 
 AudioSource::Synced AudioSource::synced_now() const {
-    return {main_,
-            one_shots_.size(),
-            std::bit_cast<uint32_t>(volume),
-            std::bit_cast<uint32_t>(pitch),
-            mute,
-            loop};
+    return {main_, one_shots_.size(), float_bits(volume), float_bits(pitch), mute, loop};
 }
 
 void AudioSource::sync_if_changed() {

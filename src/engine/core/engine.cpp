@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
@@ -139,9 +138,7 @@ class SceneBuilder {
 
     static Quat rotation_of(const OverrideDef& ov) {
         const Vec3& e = *ov.rotation;
-        auto same = [](float a, float b) {
-            return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-        };
+        auto same = [](float a, float b) { return float_bits(a) == float_bits(b); };
         const auto& made = ov.made_rotation;
         if (!made || !same(made->degrees.x, e.x) || !same(made->degrees.y, e.y) ||
             !same(made->degrees.z, e.z)) {

@@ -2,8 +2,18 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace curbside {
+
+// A float's bits: equal bits tell "unchanged" where == would take -0 for 0 and never match a
+// NaN. (The browser build's library has no std::bit_cast.)
+inline uint32_t float_bits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
