@@ -213,6 +213,11 @@ class ContactTracker {
         Object* a_owner;
         Object* b_collider;
         Object* b_owner;
+        // The pair's four objects as they are now (null where one is gone).
+        static Sides of(const Touch& t) {
+            return {t.a.collider_object.get(), t.a.owner_object.get(), t.b.collider_object.get(),
+                    t.b.owner_object.get()};
+        }
     };
     static void deliver(EventKind kind, const Touch& touch, Object* self_collider,
                         Object* self_owner, Object* other_collider, Object* other_owner,

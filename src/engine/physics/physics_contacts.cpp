@@ -204,8 +204,7 @@ void ContactTracker::dispatch() {
         Event e = queue_[next_event_++];
         const Touch& t = e.touch;
         uint64_t structure = scene_->structure_revision();
-        Sides sides{t.a.collider_object.get(), t.a.owner_object.get(), t.b.collider_object.get(),
-                    t.b.owner_object.get()};
+        Sides sides = Sides::of(t);
         if (!sides.a_collider || !sides.a_owner || !sides.b_collider || !sides.b_owner) {
             continue;  // one side has been destroyed: nobody hears of the pair again
         }
@@ -221,8 +220,7 @@ void ContactTracker::dispatch() {
             if (to_a && scene_->structure_revision() != structure) {
                 // What A's side did may have destroyed objects of either side (a destroyed
                 // object changes the scene's structure).
-                sides = {t.a.collider_object.get(), t.a.owner_object.get(),
-                         t.b.collider_object.get(), t.b.owner_object.get()};
+                sides = Sides::of(t);
             }
             deliver(e.kind, t, sides.b_collider, sides.b_owner, sides.a_collider, sides.a_owner,
                     -t.normal);
