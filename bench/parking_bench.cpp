@@ -74,13 +74,15 @@ BENCHMARK(BM_ParkingFrame)->Unit(benchmark::kMicrosecond);
 void BM_ParkingFrame_Floor(benchmark::State& state) {
     ParkingLevel level;
     std::unique_ptr<BareStep> bare;
+    PathTally tally;
     in_stretches(
         state, kStretch,
         [&] {
-            level.standing();
-            bare = std::make_unique<BareStep>(level.engine, level.app);
+            bare = bare_step_after([&] { level.standing(); }, level.engine, level.app, kStretch,
+                                   tally);
         },
         [&] { bare->step(); });
+    state.counters["same_path"] = tally.share();
 }
 BENCHMARK(BM_ParkingFrame_Floor)->Unit(benchmark::kMicrosecond);
 
@@ -92,17 +94,19 @@ void BM_ParkingDrivingFrame(benchmark::State& state) {
 BENCHMARK(BM_ParkingDrivingFrame)->Unit(benchmark::kMicrosecond);
 
 // The same course with the car rolling along its path, its Bullet world stepped bare from
-// that state: the car rolls on with the throttle and steering the autopilot last gave.
+// that state: the car is given the engine force, brakes and steering the autopilot gave.
 void BM_ParkingDrivingFrame_Floor(benchmark::State& state) {
     ParkingLevel level;
     std::unique_ptr<BareStep> bare;
+    PathTally tally;
     in_stretches(
         state, kStretch,
         [&] {
-            level.driving();
-            bare = std::make_unique<BareStep>(level.engine, level.app);
+            bare =
+                bare_step_after([&] { level.driving(); }, level.engine, level.app, kStretch, tally);
         },
         [&] { bare->step(); });
+    state.counters["same_path"] = tally.share();
 }
 BENCHMARK(BM_ParkingDrivingFrame_Floor)->Unit(benchmark::kMicrosecond);
 

@@ -72,18 +72,16 @@ void BM_PassengerRunFrame(benchmark::State& state) {
 BENCHMARK(BM_PassengerRunFrame)->Unit(benchmark::kMicrosecond);
 
 // The same state, the player's car standing, its Bullet world stepped bare: the traffic
-// cars (kinematic) move on as in their last game step.
+// cars (kinematic) are moved as the game moved them.
 void BM_PassengerRunFrame_Floor(benchmark::State& state) {
     BusyRun run;
     std::unique_ptr<BareStep> bare;
+    PathTally tally;
     in_stretches(
         state, kStretch,
-        [&] {
-            run.busy();
-            bare = std::make_unique<BareStep>(run.engine, run.app);
-        },
+        [&] { bare = bare_step_after([&] { run.busy(); }, run.engine, run.app, kStretch, tally); },
         [&] { bare->step(); });
-    state.counters["moving"] = static_cast<double>(bare->moving_bodies());
+    state.counters["same_path"] = tally.share();
 }
 BENCHMARK(BM_PassengerRunFrame_Floor)->Unit(benchmark::kMicrosecond);
 
@@ -95,19 +93,19 @@ void BM_PassengerDrivingFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PassengerDrivingFrame)->Unit(benchmark::kMicrosecond);
 
-// The same state with the player's car driving, stepped bare: the car rolls on with the
-// throttle and steering its autopilot last gave, the traffic moves on as in its last step.
+// The same state with the player's car driving, stepped bare: the car is given the engine
+// force, brakes and steering its autopilot gave, the traffic is moved as the game moved it.
 void BM_PassengerDrivingFrame_Floor(benchmark::State& state) {
     BusyRun run;
     std::unique_ptr<BareStep> bare;
+    PathTally tally;
     in_stretches(
         state, kStretch,
         [&] {
-            run.driving();
-            bare = std::make_unique<BareStep>(run.engine, run.app);
+            bare = bare_step_after([&] { run.driving(); }, run.engine, run.app, kStretch, tally);
         },
         [&] { bare->step(); });
-    state.counters["moving"] = static_cast<double>(bare->moving_bodies());
+    state.counters["same_path"] = tally.share();
 }
 BENCHMARK(BM_PassengerDrivingFrame_Floor)->Unit(benchmark::kMicrosecond);
 

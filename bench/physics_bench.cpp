@@ -99,23 +99,30 @@ void BM_PhysicsFrame(benchmark::State& state) {
 BENCHMARK(BM_PhysicsFrame);
 
 // The same level's own Bullet world stepped bare from the same state (see bare_step.h): the
-// car circles on with the throttle and steering it was given.
+// car circles on with the throttle and steering the game gave it.
 void BM_PhysicsFrame_Floor(benchmark::State& state) {
     std::unique_ptr<EngineLevel> level;
     std::unique_ptr<HeadlessApp> app;
     std::unique_ptr<BareStep> bare;
+    PathTally tally;
     in_stretches(
         state, kStretch,
         [&] {
-            bare.reset();
-            app.reset();
-            level.reset();
-            level = std::make_unique<EngineLevel>();
-            app = std::make_unique<HeadlessApp>(level->engine, kStep);
-            app->run_frames(kSettle);
-            bare = std::make_unique<BareStep>(level->engine, *app);
+            auto settled = [&] {
+                bare.reset();
+                app.reset();
+                level.reset();
+                level = std::make_unique<EngineLevel>();
+                app = std::make_unique<HeadlessApp>(level->engine, kStep);
+                app->run_frames(kSettle);
+            };
+            settled();
+            auto recording = std::make_shared<const StepRecording>(level->engine, *app, kStretch);
+            settled();
+            bare = std::make_unique<BareStep>(level->engine, std::move(recording), tally);
         },
         [&] { bare->step(); });
+    state.counters["same_path"] = tally.share();
 }
 BENCHMARK(BM_PhysicsFrame_Floor);
 

@@ -227,6 +227,10 @@ int CarController::wheels_on_ground() const {
     return n;
 }
 
+btRaycastVehicle* CarController::bullet_vehicle() const {
+    return bullet_->vehicle.get();
+}
+
 void CarController::on_collision_enter(const Contact& contact) {
     crash_frame_ = engine().clock().frame_count();
     crash_share_ = clamp01(contact.relative_speed / 10.0f);

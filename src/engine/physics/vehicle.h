@@ -23,6 +23,8 @@
 #include "engine/core/vehicle_interface.h"
 #include "engine/physics/physics.h"
 
+class btRaycastVehicle;
+
 namespace curbside {
 
 class ComponentRegistry;
@@ -116,6 +118,9 @@ class CarController final : public Component,
     // The front wheels' angle now, degrees, positive to the right.
     float steer_angle() const { return steer_degrees_; }
     int wheels_on_ground() const;
+    // Bullet's vehicle under the car, once it has taken a step in a world; else null. For
+    // tools that drive the same world without the game (the bench's floor).
+    btRaycastVehicle* bullet_vehicle() const;
 
   protected:
     void on_enable() override;
