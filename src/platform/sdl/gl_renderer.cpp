@@ -396,6 +396,16 @@ bool may_be_seen(const std::array<std::array<float, 4>, 6>& planes, const Object
     return true;
 }
 
+// The arrows are one shape turned: a program holds over half a megabyte of a software
+// driver's memory.
+int program_shape(int shape) {
+    return shape >= 5 && shape <= 7 ? 5 : shape;
+}
+
+bool shown(const UiDrawItem& item) {
+    return item.width > 0 && item.height > 0 && item.color.a > 0 && item.fill > 0;
+}
+
 Color scaled(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
@@ -514,6 +524,7 @@ std::optional<std::string> GlRenderer::init(std::optional<BakedFont> font) {
             return std::string("the ") + s.name + " shader does not build: " + error;
         }
     }
+    release_compiler();
 
     for (MeshKind kind :
          {MeshKind::Box, MeshKind::Cylinder, MeshKind::Cone, MeshKind::Sphere, MeshKind::Plane}) {
@@ -668,6 +679,15 @@ GlRenderer::Program* GlRenderer::ui_shape(int shape) {
     return ui_[at].get();
 }
 
+std::pair<int, unsigned> GlRenderer::ui_look(const UiDrawItem& item) {
+    int shape = shape_code(item.sprite);
+    unsigned picture = shape == 9 ? texture(item.sprite) : 0;
+    if (shape == 9 && picture == 0) {
+        shape = 0;  // a picture that cannot be read shows as its plain colour
+    }
+    return {shape, picture};
+}
+
 const GlRenderer::MeshBuffer& GlRenderer::mesh(MeshKind kind) const {
     return meshes_[static_cast<size_t>(kind)];
 }
@@ -720,10 +740,21 @@ void GlRenderer::draw(int width, int height) {
             break;
         }
     }
+    std::span<const UiDrawItem> shown_items = std::span(items).subspan(cover ? *cover + 1 : 0);
+    // The UI's programs are built before anything is drawn, beside the lit shader's (see
+    // release_compiler).
+    for (const UiDrawItem& item : shown_items) {
+        if (item.kind == UiDrawItem::Kind::Image && shown(item)) {
+            ui_shape(program_shape(ui_look(item).first));
+        }
+    }
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     glViewport(0, 0, width, height);
     if (cover) {
+        if (compiled_) {
+            release_compiler();
+        }
         Color c = items[*cover].color;
         glDepthMask(GL_TRUE);
         glClearColor(c.r, c.g, c.b, 1);
@@ -733,17 +764,34 @@ void GlRenderer::draw(int width, int height) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(target));
     glViewport(0, 0, width, height);
-    draw_ui(width, height, std::span(items).subspan(cover ? *cover + 1 : 0));
+    draw_ui(width, height, shown_items);
     world_.stats = stats_;
-    // The compiler's built-in functions take some 6 MB of a software driver's memory: they
-    // are let go once a frame has drawn with no new program (the first frames of a scene
-    // build theirs), and made again only if a later one is needed.
     if (compiled_) {
-        compiled_ = false;
-        compiler_held_ = true;
-    } else if (compiler_held_) {
-        glReleaseShaderCompiler();
-        compiler_held_ = false;
+        release_compiler();  // a program built while drawing, which was not foreseen
+    }
+}
+
+void GlRenderer::release_compiler() {
+    // The compiler's built-in functions take some 6 MB of a software driver's memory: they
+    // are let go as soon as the programs at hand are built, and made again only for a later
+    // one. The first draw with a new program takes the driver's memory for a moment too,
+    // which then comes from the compiler's.
+    glReleaseShaderCompiler();
+    compiled_ = false;
+}
+
+void GlRenderer::prepare_lit(bool shadows, int lamps) {
+    // A frame draws with the lit shader with and without the sun's shadows and with and
+    // without its lamps: the variants it lacks are built before it draws anything.
+    for (bool with_shadows : {false, true}) {
+        for (int with_lamps : {0, lamps}) {
+            if (with_shadows <= shadows) {
+                lit(with_shadows, with_lamps);
+            }
+        }
+    }
+    if (compiled_) {
+        release_compiler();
     }
 }
 
@@ -811,6 +859,7 @@ void GlRenderer::draw_scene(int width, int height) {
         lamps = world_.lamps(kMostLamps);
     }
     const int lamp_count = static_cast<int>(lamps.size());
+    prepare_lit(shadows, lamp_count);
     ++frame_;
     // Each variant of the lit shader gets this frame's uniforms when first drawn with.
     auto use_lit = [&](bool with_shadows, bool with_lamps, float sun_side = 0) {
@@ -1313,18 +1362,12 @@ void GlRenderer::draw_ui(int width, int height, std::span<const UiDrawItem> item
     for (size_t i = 0; i < items.size(); ++i) {
         const UiDrawItem& item = items[i];
         if (item.kind == UiDrawItem::Kind::Image) {
-            if (item.width <= 0 || item.height <= 0 || item.color.a <= 0 || item.fill <= 0) {
+            if (!shown(item)) {
                 continue;
             }
-            int shape = shape_code(item.sprite);
-            unsigned picture = shape == 9 ? texture(item.sprite) : 0;
-            if (shape == 9 && picture == 0) {
-                shape = 0;  // a picture that cannot be read shows as its plain colour
-            }
-            // The arrows are one shape turned: a program holds over half a megabyte of a
-            // software driver's memory.
+            auto [shape, picture] = ui_look(item);
             const bool arrow = shape >= 5 && shape <= 7;
-            Program* shaped = ui_shape(arrow ? 5 : shape);
+            Program* shaped = ui_shape(program_shape(shape));
             if (!shaped) {
                 continue;
             }

@@ -72,8 +72,13 @@ class GlRenderer {
     static constexpr int kMostLamps = 4;
     // The lit shader, with or without the sun's shadows and with as many lamps.
     Program* lit(bool shadows, int lamps);
+    // Builds the variants of the lit shader a frame may draw with, then lets the compiler go.
+    void prepare_lit(bool shadows, int lamps);
+    void release_compiler();
     // The UI shader drawing one shape (see shape_code), built when first drawn with.
     Program* ui_shape(int shape);
+    // The shape an image is drawn as (see shape_code) and its picture's texture, if any.
+    std::pair<int, unsigned> ui_look(const UiDrawItem& item);
     void set_lamps(Program& p, const std::vector<const Light*>& lamps, float share);
     void draw_instances(const Batch& batch);
     void draw_scene(int width, int height);
@@ -94,8 +99,7 @@ class GlRenderer {
     std::array<bool, 2 * (kMostLamps + 1)> lit_failed_{};
     std::string lit_error_;
     unsigned frame_ = 0;
-    // Whether a program was built this frame (init builds some), and in an earlier one.
-    bool compiled_ = true, compiler_held_ = false;
+    bool compiled_ = false;  // whether a program was built since the compiler was let go
     std::array<MeshBuffer, kMeshKinds> meshes_{};
     unsigned sky_vao_ = 0, quad_vao_ = 0, quad_vbo_ = 0, text_vao_ = 0, text_vbo_ = 0;
     unsigned shadow_fbo_ = 0, shadow_tex_ = 0, font_tex_ = 0;
