@@ -25,13 +25,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+            if (r.error_occurred) {
+                continue;
+            }
+            if (r.run_type == Run::RT_Iteration) {
                 samples_[plain_name(r.benchmark_name())].push_back(r.GetAdjustedRealTime());
+            } else if (r.aggregate_name == "median") {
+                medians_[plain_name(r.run_name.str())] = r.GetAdjustedRealTime();
             }
         }
     }
 
     void print_ratios() {
+        // With --benchmark_report_aggregates_only the repetitions never reach a reporter: the
+        // library's own medians stand in for them.
+        times_ = medians_;
         for (auto& [name, samples] : samples_) {
             std::sort(samples.begin(), samples.end());
             size_t mid = samples.size() / 2;
@@ -126,6 +134,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         return {name.substr(0, slash), args};
     }
     std::map<std::string, std::vector<double>> samples_;
+    std::map<std::string, double> medians_;
     std::map<std::string, double> times_;
 };
 
