@@ -122,14 +122,83 @@ void TrafficBoard::rebuild() {
     player_ = scene.find_with_tag(names::tags::kPlayer);
 }
 
-void TrafficBoard::take_spots() {
+void TrafficBoard::check_spots() {
     spots_frame_ = engine_.clock().frame_count();
-    spots_structure_ = structure_;
-    spots_.clear();
-    for (Object* car : cars_) {
-        Vec3 p = car->position();
-        spots_.push_back({p.x, p.z, car});
+    if (spots_structure_ == structure_) {
+        auto held = [](const Spot& s) {
+            Vec3 p = s.car->position();
+            return std::abs(p.x - s.x) <= kStray && std::abs(p.z - s.z) <= kStray;
+        };
+        if (std::all_of(spots_.begin(), spots_.end(), held)) {
+            return;
+        }
     }
+    take_spots();
+}
+
+void TrafficBoard::take_spots() {
+    ++spots_taken_;
+    if (spots_structure_ != structure_) {
+        spots_structure_ = structure_;
+        spots_.clear();
+        for (Object* car : cars_) {
+            spots_.push_back({0, 0, car});
+        }
+    }
+    // The spots keep the order they were last sorted in, which a few moves seldom change:
+    // sorting them again by insertion costs little more than one pass. (A spot that is no
+    // number leaves them unsorted, and the sweep is not made.)
+    spots_sorted_ = true;
+    for (size_t i = 0; i < spots_.size(); ++i) {
+        Spot s = spots_[i];
+        Vec3 p = s.car->position();
+        s.x = p.x;
+        s.z = p.z;
+        spots_sorted_ = spots_sorted_ && !std::isnan(s.x);
+        size_t j = i;
+        for (; j > 0 && s.x < spots_[j - 1].x; --j) {
+            spots_[j] = spots_[j - 1];
+        }
+        spots_[j] = s;
+    }
+}
+
+size_t TrafficBoard::slot_of(const Object& car) const {
+    for (size_t i = 0; i < spots_.size(); ++i) {
+        if (spots_[i].car == &car) {
+            return i;
+        }
+    }
+    return spots_.size();
+}
+
+bool TrafficBoard::sweep_near(float reach) {
+    size_t n = spots_.size();
+    if (n > kSweptCars || !spots_sorted_ || !(reach >= 0)) {
+        return false;
+    }
+    near_taken_ = spots_taken_;
+    near_reach_ = reach;
+    std::fill_n(near_.begin(), n, 0);
+    // The asker may stand kStray off its spot, so the pairs are found that much wider. Along
+    // the sorted x the difference only grows: the sweep from a spot stops at the first one
+    // too far.
+    float wide = reach + kStray;
+    for (size_t i = 0; i < n; ++i) {
+        float x = spots_[i].x;
+        float z = spots_[i].z;
+        for (size_t j = i + 1; j < n; ++j) {
+            float dx = spots_[j].x - x;
+            if (dx > wide) {
+                break;
+            }
+            if (std::abs(spots_[j].z - z) <= wide) {
+                near_[i] |= uint64_t{1} << j;
+                near_[j] |= uint64_t{1} << i;
+            }
+        }
+    }
+    return true;
 }
 
 void Junction::drop_gone() {
@@ -346,7 +415,8 @@ float TrafficDriver::gap_ahead(const Object* player, const Object& target) const
         gap = along;
     };
     // Only the cars near enough to be within lookAhead can count.
-    board().for_each_car_near(here, lookAhead, [&](const Object& car) { consider(car, true); });
+    board().for_each_car_near_me(object(), board_slot_, here, lookAhead,
+                                 [&](const Object& car) { consider(car, true); });
     if (player) {
         consider(*player, false);
     }
