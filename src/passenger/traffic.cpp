@@ -388,12 +388,10 @@ Vec3 TrafficDriver::heading() const {
     return {std::sin(radians), 0, std::cos(radians)};
 }
 
-float TrafficDriver::gap_ahead(const Object* player, const Object& target) const {
-    Vec3 here = object().position();
+float TrafficDriver::gap_ahead(const Object* player, Vec3 here, Vec3 way, float length) const {
     // Along its way rather than its nose: coming out of a turn, the nose still points across
     // the lane it is turning into, at the kerb rather than at the queue in that lane.
-    Vec3 way = flat(target.position() - here);
-    Vec3 ahead = way.length() > 2 ? way.normalized() : heading();
+    Vec3 ahead = length > 2 ? way.normalized() : heading();
     float gap = std::numeric_limits<float>::infinity();
     auto consider = [&](const Object& other, bool follow_only) {
         if (&other == &object()) {
@@ -506,7 +504,9 @@ void TrafficDriver::on_update() {
     }
     const Object* player = board().player();
     Vec3 here = object().position();
-    float to_node = distance(flat(here), flat(target->position()));
+    // On the ground, to the node it drives to.
+    Vec3 way = flat(target->position() - here);
+    float to_node = way.length();
     if (to_node < 0.3f) {
         if (!may_pass(player)) {
             // At the stop line of a junction that has not let it in yet.
@@ -522,12 +522,13 @@ void TrafficDriver::on_update() {
             speed_ = 0;
             return;
         }
-        to_node = distance(flat(here), flat(target->position()));
+        way = flat(target->position() - here);
+        to_node = way.length();
     }
 
     // Full speed with a clear lane, slowing down over the second safe distance, standing at
     // the first.
-    float gap = gap_ahead(player, *target);
+    float gap = gap_ahead(player, here, way, to_node);
     float wanted = cruiseSpeed;
     // Most of the traffic is further off the player's car than it looks ahead: that much is
     // told here, before the full check.
@@ -558,9 +559,8 @@ void TrafficDriver::on_update() {
         still_since_ = -1;
     }
 
-    Vec3 to_target = target->position() - here;
-    if (flat(to_target).length() > 1e-4f) {
-        float wanted_yaw = flat_yaw(to_target);
+    if (to_node > 1e-4f) {
+        float wanted_yaw = flat_yaw(way);
         if (!yaw_known_) {
             yaw_ = wanted_yaw;
             yaw_known_ = true;
