@@ -349,12 +349,12 @@ bool TrafficDriver::room_beyond(const Object& from, const Object& exit,
         float along = rel.dot(dir);
         return along > -3 && along < safeDistance + 1 && (rel - dir * along).length() < laneWidth;
     };
-    for (Object* car : board().cars()) {
-        if (blocks(*car)) {
-            return false;
-        }
-    }
-    return !player || !blocks(*player);
+    // A car standing on that stretch is no further from the exit than its length and width.
+    float reach = std::max(3.0f, safeDistance + 1) + std::max(laneWidth, 0.0f);
+    bool room = true;
+    board().for_each_car_near(exit.position(), reach,
+                              [&](const Object& car) { room = room && !blocks(car); });
+    return room && (!player || !blocks(*player));
 }
 
 bool TrafficDriver::may_pass(const Object* player) {
@@ -600,10 +600,12 @@ size_t TrafficSpawner::car_count() const {
 
 bool TrafficSpawner::node_is_clear(const Object& node) const {
     TrafficBoard& board = engine().subsystem<TrafficBoard>();
-    for (Object* car : board.cars()) {
-        if (distance(car->position(), node.position()) < 12) {
-            return false;
-        }
+    bool clear = true;
+    board.for_each_car_near(node.position(), 12, [&](const Object& car) {
+        clear = clear && !(distance(car.position(), node.position()) < 12);
+    });
+    if (!clear) {
+        return false;
     }
     if (Object* player = board.player()) {
         if (distance(player->position(), node.position()) < minSpawnDistance) {
