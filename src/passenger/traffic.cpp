@@ -202,7 +202,10 @@ bool TrafficBoard::sweep_near(float reach) {
 }
 
 void Junction::drop_gone() {
-    std::erase_if(claims_, [](const Claim& c) { return !c.car || c.car->destroy_pending(); });
+    std::erase_if(claims_, [](const Claim& c) {
+        Object* car = c.car.get();
+        return !car || car->destroy_pending();
+    });
 }
 
 bool Junction::request(const Object& car, Vec3 from, Vec3 to, bool exit_clear) {
@@ -244,7 +247,8 @@ bool Junction::granted(const Object& car) const {
 
 size_t Junction::claims() const {
     return static_cast<size_t>(std::count_if(claims_.begin(), claims_.end(), [](const Claim& c) {
-        return c.car && !c.car->destroy_pending();
+        Object* car = c.car.get();
+        return car && !car->destroy_pending();
     }));
 }
 
