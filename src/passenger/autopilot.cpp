@@ -167,14 +167,15 @@ bool PassengerAutopilot::exit_has_room(const Object& exit) const {
     if (auto* lane = exit.get<LaneNode>(); lane && !lane->next.empty() && lane->next[0]) {
         dir = flat(lane->next[0]->position() - exit.position()).normalized();
     }
-    for (Object* car : engine().subsystem<TrafficBoard>().cars()) {
-        Vec3 rel = flat(car->position() - exit.position());
-        float along = rel.dot(dir);
-        if (along > -3 && along < 9 && (rel - dir * along).length() < 3) {
-            return false;
-        }
-    }
-    return true;
+    // A car standing on that stretch is no further than 9 m along and 3 m aside from the exit.
+    bool room = true;
+    engine().subsystem<TrafficBoard>().for_each_car_near(
+        exit.position(), 12, [&](const Object& car) {
+            Vec3 rel = flat(car.position() - exit.position());
+            float along = rel.dot(dir);
+            room = room && !(along > -3 && along < 9 && (rel - dir * along).length() < 3);
+        });
+    return room;
 }
 
 bool PassengerAutopilot::may_pass(size_t index) {

@@ -13,10 +13,10 @@ RunObjects& run_objects(const Component& asker) {
     return asker.engine().subsystem<RunObjects>();
 }
 
-void set_label(const ObjectRef& label, const std::string& text) {
+void set_label(const ObjectRef& label, std::string_view text) {
     if (Object* o = label.get()) {
-        if (auto* t = o->get<Text>()) {
-            t->text = text;
+        if (auto* t = o->get<Text>(); t && t->text != text) {
+            t->text.assign(text);
         }
     }
 }

@@ -35,8 +35,9 @@ class RunObjects : public EngineSystem {
 };
 RunObjects& run_objects(const Component& asker);
 
-// Sets the text of the referenced label; a missing one is left alone.
-void set_label(const ObjectRef& label, const std::string& text);
+// Sets the text of the referenced label; a missing one is left alone. A label that says it
+// already is not written again (labels are set every frame with what they said before).
+void set_label(const ObjectRef& label, std::string_view text);
 
 // The global audio pause.
 void pause_all_audio(const Component& asker);

@@ -122,18 +122,90 @@ void TrafficBoard::rebuild() {
     player_ = scene.find_with_tag(names::tags::kPlayer);
 }
 
-void TrafficBoard::take_spots() {
+void TrafficBoard::check_spots() {
     spots_frame_ = engine_.clock().frame_count();
-    spots_structure_ = structure_;
-    spots_.clear();
-    for (Object* car : cars_) {
-        Vec3 p = car->position();
-        spots_.push_back({p.x, p.z, car});
+    if (spots_structure_ == structure_) {
+        auto held = [](const Spot& s) {
+            Vec3 p = s.car->position();
+            return std::abs(p.x - s.x) <= kStray && std::abs(p.z - s.z) <= kStray;
+        };
+        if (std::all_of(spots_.begin(), spots_.end(), held)) {
+            return;
+        }
+    }
+    take_spots();
+}
+
+void TrafficBoard::take_spots() {
+    ++spots_taken_;
+    if (spots_structure_ != structure_) {
+        spots_structure_ = structure_;
+        spots_.clear();
+        for (Object* car : cars_) {
+            spots_.push_back({0, 0, car});
+        }
+    }
+    // The spots keep the order they were last sorted in, which a few moves seldom change:
+    // sorting them again by insertion costs little more than one pass. (A spot that is no
+    // number leaves them unsorted, and the sweep is not made.)
+    spots_sorted_ = true;
+    for (size_t i = 0; i < spots_.size(); ++i) {
+        Spot s = spots_[i];
+        Vec3 p = s.car->position();
+        s.x = p.x;
+        s.z = p.z;
+        spots_sorted_ = spots_sorted_ && !std::isnan(s.x);
+        size_t j = i;
+        for (; j > 0 && s.x < spots_[j - 1].x; --j) {
+            spots_[j] = spots_[j - 1];
+        }
+        spots_[j] = s;
     }
 }
 
+size_t TrafficBoard::slot_of(const Object& car) const {
+    for (size_t i = 0; i < spots_.size(); ++i) {
+        if (spots_[i].car == &car) {
+            return i;
+        }
+    }
+    return spots_.size();
+}
+
+bool TrafficBoard::sweep_near(float reach) {
+    size_t n = spots_.size();
+    if (n > kSweptCars || !spots_sorted_ || !(reach >= 0)) {
+        return false;
+    }
+    near_taken_ = spots_taken_;
+    near_reach_ = reach;
+    std::fill_n(near_.begin(), n, 0);
+    // The asker may stand kStray off its spot, so the pairs are found that much wider. Along
+    // the sorted x the difference only grows: the sweep from a spot stops at the first one
+    // too far.
+    float wide = reach + kStray;
+    for (size_t i = 0; i < n; ++i) {
+        float x = spots_[i].x;
+        float z = spots_[i].z;
+        for (size_t j = i + 1; j < n; ++j) {
+            float dx = spots_[j].x - x;
+            if (dx > wide) {
+                break;
+            }
+            if (std::abs(spots_[j].z - z) <= wide) {
+                near_[i] |= uint64_t{1} << j;
+                near_[j] |= uint64_t{1} << i;
+            }
+        }
+    }
+    return true;
+}
+
 void Junction::drop_gone() {
-    std::erase_if(claims_, [](const Claim& c) { return !c.car || c.car->destroy_pending(); });
+    std::erase_if(claims_, [](const Claim& c) {
+        Object* car = c.car.get();
+        return !car || car->destroy_pending();
+    });
 }
 
 bool Junction::request(const Object& car, Vec3 from, Vec3 to, bool exit_clear) {
@@ -175,7 +247,8 @@ bool Junction::granted(const Object& car) const {
 
 size_t Junction::claims() const {
     return static_cast<size_t>(std::count_if(claims_.begin(), claims_.end(), [](const Claim& c) {
-        return c.car && !c.car->destroy_pending();
+        Object* car = c.car.get();
+        return car && !car->destroy_pending();
     }));
 }
 
@@ -280,12 +353,12 @@ bool TrafficDriver::room_beyond(const Object& from, const Object& exit,
         float along = rel.dot(dir);
         return along > -3 && along < safeDistance + 1 && (rel - dir * along).length() < laneWidth;
     };
-    for (Object* car : board().cars()) {
-        if (blocks(*car)) {
-            return false;
-        }
-    }
-    return !player || !blocks(*player);
+    // A car standing on that stretch is no further from the exit than its length and width.
+    float reach = std::max(3.0f, safeDistance + 1) + std::max(laneWidth, 0.0f);
+    bool room = true;
+    board().for_each_car_near(exit.position(), reach,
+                              [&](const Object& car) { room = room && !blocks(car); });
+    return room && (!player || !blocks(*player));
 }
 
 bool TrafficDriver::may_pass(const Object* player) {
@@ -319,12 +392,10 @@ Vec3 TrafficDriver::heading() const {
     return {std::sin(radians), 0, std::cos(radians)};
 }
 
-float TrafficDriver::gap_ahead(const Object* player, const Object& target) const {
-    Vec3 here = object().position();
+float TrafficDriver::gap_ahead(const Object* player, Vec3 here, Vec3 way, float length) const {
     // Along its way rather than its nose: coming out of a turn, the nose still points across
     // the lane it is turning into, at the kerb rather than at the queue in that lane.
-    Vec3 way = flat(target.position() - here);
-    Vec3 ahead = way.length() > 2 ? way.normalized() : heading();
+    Vec3 ahead = length > 2 ? way.normalized() : heading();
     float gap = std::numeric_limits<float>::infinity();
     auto consider = [&](const Object& other, bool follow_only) {
         if (&other == &object()) {
@@ -346,7 +417,8 @@ float TrafficDriver::gap_ahead(const Object* player, const Object& target) const
         gap = along;
     };
     // Only the cars near enough to be within lookAhead can count.
-    board().for_each_car_near(here, lookAhead, [&](const Object& car) { consider(car, true); });
+    board().for_each_car_near_me(object(), board_slot_, here, lookAhead,
+                                 [&](const Object& car) { consider(car, true); });
     if (player) {
         consider(*player, false);
     }
@@ -436,7 +508,9 @@ void TrafficDriver::on_update() {
     }
     const Object* player = board().player();
     Vec3 here = object().position();
-    float to_node = distance(flat(here), flat(target->position()));
+    // On the ground, to the node it drives to.
+    Vec3 way = flat(target->position() - here);
+    float to_node = way.length();
     if (to_node < 0.3f) {
         if (!may_pass(player)) {
             // At the stop line of a junction that has not let it in yet.
@@ -452,12 +526,13 @@ void TrafficDriver::on_update() {
             speed_ = 0;
             return;
         }
-        to_node = distance(flat(here), flat(target->position()));
+        way = flat(target->position() - here);
+        to_node = way.length();
     }
 
     // Full speed with a clear lane, slowing down over the second safe distance, standing at
     // the first.
-    float gap = gap_ahead(player, *target);
+    float gap = gap_ahead(player, here, way, to_node);
     float wanted = cruiseSpeed;
     // Most of the traffic is further off the player's car than it looks ahead: that much is
     // told here, before the full check.
@@ -488,9 +563,8 @@ void TrafficDriver::on_update() {
         still_since_ = -1;
     }
 
-    Vec3 to_target = target->position() - here;
-    if (flat(to_target).length() > 1e-4f) {
-        float wanted_yaw = flat_yaw(to_target);
+    if (to_node > 1e-4f) {
+        float wanted_yaw = flat_yaw(way);
         if (!yaw_known_) {
             yaw_ = wanted_yaw;
             yaw_known_ = true;
@@ -530,10 +604,12 @@ size_t TrafficSpawner::car_count() const {
 
 bool TrafficSpawner::node_is_clear(const Object& node) const {
     TrafficBoard& board = engine().subsystem<TrafficBoard>();
-    for (Object* car : board.cars()) {
-        if (distance(car->position(), node.position()) < 12) {
-            return false;
-        }
+    bool clear = true;
+    board.for_each_car_near(node.position(), 12, [&](const Object& car) {
+        clear = clear && !(distance(car.position(), node.position()) < 12);
+    });
+    if (!clear) {
+        return false;
     }
     if (Object* player = board.player()) {
         if (distance(player->position(), node.position()) < minSpawnDistance) {

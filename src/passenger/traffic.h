@@ -4,6 +4,8 @@
 // them driving around the player.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -34,9 +36,11 @@ class TrafficBoard : public EngineSystem {
         return player_;
     }
     // Calls fn(Object&) for the traffic cars within `radius` of `centre` on the ground, and
-    // maybe some a little further off (fn checks the distance itself): the cars are sorted
-    // out by where they stood at the frame's first query, a few metres wider than asked,
-    // for those that moved since.
+    // maybe some a little further off (fn checks the distance itself), in no particular order.
+    // The cars are sorted out by the spots they stood on when the spots were last taken, a few
+    // metres wider than asked: the spots are taken again once some car has strayed from its
+    // spot by more than kStray at a frame's first query, and the rest of kSlack is left for
+    // the moves made during the frame.
     template <class Fn>
     void for_each_car_near(Vec3 centre, float radius, Fn&& fn) {
         refresh_spots();
@@ -47,9 +51,38 @@ class TrafficBoard : public EngineSystem {
             }
         }
     }
+    // The same for the traffic car `me` asking from where it stands, itself left out: the cars
+    // near its spot, found for all the cars at once when the spots are taken (each near pair
+    // tested once, not once from either side) and kept while they hold. Its spot and theirs
+    // may each lie kStray off, which the pairs are found a little wider for.
+    // `slot` is the car's own note of its place on the board.
+    template <class Fn>
+    void for_each_car_near_me(const Object& me, size_t& slot, Vec3 centre, float radius, Fn&& fn) {
+        refresh_spots();
+        float reach = radius + kSlack;
+        if (slot >= spots_.size() || spots_[slot].car != &me) {
+            slot = slot_of(me);
+        }
+        if (slot < spots_.size() && std::abs(spots_[slot].x - centre.x) <= kStray &&
+            std::abs(spots_[slot].z - centre.z) <= kStray &&
+            ((near_taken_ == spots_taken_ && reach <= near_reach_) || sweep_near(reach))) {
+            for (uint64_t m = near_[slot]; m != 0; m &= m - 1) {
+                fn(*spots_[static_cast<size_t>(std::countr_zero(m))].car);
+            }
+            return;
+        }
+        for_each_car_near(centre, radius, [&](Object& car) {
+            if (&car != &me) {
+                fn(car);
+            }
+        });
+    }
 
   private:
-    static constexpr float kSlack = 4;
+    // A car's move within one frame may take up to kSlack - kStray (4 m) of the margin.
+    static constexpr float kSlack = 5;
+    static constexpr float kStray = 1;
+    static constexpr size_t kSweptCars = 64;  // the bits of a car's mask of near cars
     struct Spot {
         float x, z;
         Object* car;
@@ -63,10 +96,17 @@ class TrafficBoard : public EngineSystem {
     void refresh_spots() {
         refresh();
         if (spots_frame_ != engine_.clock().frame_count() || spots_structure_ != structure_) {
-            take_spots();
+            check_spots();
         }
     }
+    // At a frame's first query: the spots are taken again if a car has strayed from its own.
+    void check_spots();
+    // Where each car stands now, the spots sorted along x.
     void take_spots();
+    size_t slot_of(const Object& car) const;
+    // Fills near_ with the pairs of spots within `reach` + kStray of each other on both axes;
+    // false when it cannot (too many cars, or a spot or `reach` that is no number).
+    bool sweep_near(float reach);
 
     Engine& engine_;
     uint64_t structure_ = ~uint64_t{0};
@@ -75,6 +115,13 @@ class TrafficBoard : public EngineSystem {
     unsigned long long spots_frame_ = ~0ull;
     uint64_t spots_structure_ = ~uint64_t{0};
     std::vector<Spot> spots_;
+    uint64_t spots_taken_ = 0;  // counts the takes
+    bool spots_sorted_ = false;
+    // Per spot, bit j for each other spot j near it for queries up to near_reach_, as of take
+    // near_taken_.
+    std::array<uint64_t, kSweptCars> near_{};
+    uint64_t near_taken_ = 0;
+    float near_reach_ = 0;
 };
 
 // A car's outline on the ground: a rectangle around its centre, given by the half-length
@@ -163,8 +210,9 @@ class TrafficDriver : public Component {
     Vec3 heading() const;
     TrafficBoard& board() const;
     // Both take the player's car, or null: it is looked up once a frame.
-    // `target` is the node it drives to.
-    float gap_ahead(const Object* player, const Object& target) const;
+    // `way` runs on the ground from where it stands, `here`, to the node it drives to, and is
+    // `length` long.
+    float gap_ahead(const Object* player, Vec3 here, Vec3 way, float length) const;
     bool player_in_the_way(const Object* player) const;
     // Nothing stands on the first stretch of the lane beyond `exit`, where it would stop.
     bool room_beyond(const Object& from, const Object& exit, const Object* player) const;
@@ -178,9 +226,10 @@ class TrafficDriver : public Component {
     double hold_until_ = 0;  // after a knock it stands a moment, as a driver would
     double still_since_ = -1;
     ObjectRef after_;
-    ObjectRef crossing_;                     // the junction it holds a way through ...
-    ObjectRef crossing_entry_;               // ... from this node
-    mutable TrafficBoard* board_ = nullptr;  // the engine's, found on first use
+    ObjectRef crossing_;                      // the junction it holds a way through ...
+    ObjectRef crossing_entry_;                // ... from this node
+    mutable TrafficBoard* board_ = nullptr;   // the engine's, found on first use
+    mutable size_t board_slot_ = ~size_t{0};  // its place on the board
 };
 
 class TrafficSpawner : public Component {

@@ -254,5 +254,94 @@ TEST_F(TrafficTest, TheSpawnerKeepsItsCarsAroundThePlayer) {
     }
 }
 
+TEST_F(TrafficTest, TheNearQueriesFindEveryCarNearAsTheCarsMove) {
+    // Spots on the edge of a 20 m query, a hair past it, on the same x and on either zero: the
+    // area query around each car, and the car's own query, must find every other car within
+    // the radius on both axes (and nothing far off), for any radius, after moves within a
+    // frame, after a few frames of small moves, and after a car is put somewhere else. (A
+    // query may be given cars as far as the widest one asked for lately would be, 30 m here.)
+    // The last four are two pairs, on x and on z, that come together as far as they may.
+    const Vec3 spots[] = {
+        {0, 0, 0},         {20, 0, 0},      {20.00001f, 0, 3},    {-20, 0, 0},    {0, 0, 20},
+        {0, 0, -20.01f},   {12, 0, 12},     {12, 0, -30},         {-0.0f, 0, 40}, {0, 0, 64},
+        {100, 0, 100},     {-100, 0, 5},    {19.9f, 0, -19.9f},   {48, 0, 0},     {200, 0, 0},
+        {225.9375f, 0, 0}, {-200, 0, -200}, {-200, 0, -174.0625f}};
+    std::string cars = kLanes;
+    for (size_t i = 0; i < std::size(spots); ++i) {
+        cars += R"(, {"name": "C)" + std::to_string(i) + R"(", "tag": "TrafficCar"})";
+    }
+    load_run(cars);
+    std::vector<Object*> all = t.scene().find_all_with_tag("TrafficCar");
+    ASSERT_EQ(all.size(), std::size(spots));
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i]->set_position(spots[i]);
+    }
+    TrafficBoard& board = engine().subsystem<TrafficBoard>();
+    std::vector<size_t> slots(all.size(), ~size_t{0});
+    auto within = [](const Object& a, const Object& b, float r) {
+        Vec3 d = a.position() - b.position();
+        return std::abs(d.x) <= r && std::abs(d.z) <= r;
+    };
+    auto check_all = [&](float radius, const std::string& when) {
+        for (size_t i = 0; i < all.size(); ++i) {
+            Object& me = *all[i];
+            std::set<Object*> area, mine;
+            board.for_each_car_near(me.position(), radius,
+                                    [&](Object& car) { EXPECT_TRUE(area.insert(&car).second); });
+            board.for_each_car_near_me(me, slots[i], me.position(), radius,
+                                       [&](Object& car) { EXPECT_TRUE(mine.insert(&car).second); });
+            std::string asked =
+                "car C" + std::to_string(i) + " asking " + std::to_string(radius) + " m " + when;
+            EXPECT_FALSE(mine.count(&me)) << asked;
+            for (Object* other : all) {
+                if (other != &me && within(*other, me, radius)) {
+                    EXPECT_TRUE(area.count(other)) << asked << ": " << other->name() << " missed";
+                    EXPECT_TRUE(mine.count(other)) << asked << ": " << other->name() << " missed";
+                }
+            }
+            for (const std::set<Object*>* found : {&area, &mine}) {
+                for (Object* car : *found) {
+                    EXPECT_TRUE(within(*car, me, 30 + 12)) << asked << ": " << car->name();
+                }
+            }
+        }
+    };
+    check_all(20, "at the first query of the frame");
+    check_all(20, "again");
+    check_all(30, "with a second radius in the same frame");
+    check_all(8, "with a smaller one");
+    // Moves as large as a frame's may be, made after the frame's first query.
+    all[1]->set_position({24, 0, 0});
+    all[6]->set_position({9, 0, 15});
+    all[12]->set_position({19.9f, 0, -23.9f});
+    check_all(20, "after three cars moved within the frame");
+    // The cars of each pair stray towards each other by a little less than has the spots
+    // taken again; after the frame's first query one moves on as far as a frame's move may
+    // take it, to 20 m apart.
+    t.frames(1);
+    check_all(20, "in the next frame");
+    t.frames(1);
+    all[14]->set_position({200.96875f, 0, 0});
+    all[15]->set_position({224.96875f, 0, 0});
+    all[16]->set_position({-200, 0, -199.03125f});
+    all[17]->set_position({-200, 0, -175.03125f});
+    board.for_each_car_near({}, 0, [](Object&) {});
+    all[14]->set_position({204.96875f, 0, 0});
+    all[16]->set_position({-200, 0, -195.03125f});
+    check_all(20, "after two pairs came together");
+    // Moves short of what has the spots taken again, then past it, frame by frame.
+    for (int frame = 0; frame < 8; ++frame) {
+        t.frames(1);
+        for (size_t i = 0; i < all.size(); ++i) {
+            float way = i % 2 ? 0.45f : -0.45f;
+            all[i]->set_position(all[i]->position() + Vec3{way, 0, i % 3 ? way : 0});
+        }
+        check_all(20, "in frame " + std::to_string(frame) + " of the small moves");
+    }
+    t.frames(1);
+    all[10]->set_position({0, 0, 30});
+    check_all(20, "in the next frame, a car put somewhere else");
+}
+
 }  // namespace
 }  // namespace curbside::test
