@@ -33,6 +33,13 @@ void GuidanceArrow::on_update() {
     // Near the bay the arrow leaves the car and stands over the bay, pointing straight
     // down: the way to a goal under the car would spin with every centimetre it moves.
     float settle = std::clamp((kSettleDistance - far) / kSettleSpan, 0.0f, 1.0f);
+    if (settle <= 0 && far > 0.01f) {
+        // Far from the bay the arrow rides over the car: the pose below with settle 0, which
+        // needs nothing of the bay.
+        Vec3 aim = to_goal * (1.0f / far) + Vec3{0, -kDip, 0};
+        object().set_pose(over, Quat::look_rotation(aim.normalized(), Vec3::up()));
+        return;
+    }
     Object* bay = goal->parent() ? goal->parent() : goal;
     Vec3 bay_forward = bay->forward();
     bay_forward.y = 0;
