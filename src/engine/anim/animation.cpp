@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
@@ -68,13 +69,13 @@ Quat kept_euler_rotation(Vec3 degrees) {
     return Quat::from_euler_degrees(degrees).normalized();
 }
 
-Quat euler_rotation(size_t, Vec3 degrees) {
+std::optional<Quat> euler_rotation(size_t, Vec3 degrees, const Object&) {
     return kept_euler_rotation(degrees);
 }
 
 // Places the clip's tracks at `time`, on the objects that target_of(index, track) gives; a
-// rotation track's angles turn into the rotation that rotation_of(index, angles) gives, as
-// the object keeps it.
+// rotation track's angles turn into the rotation that rotation_of(index, angles, target)
+// gives, as the object keeps it, or leave the object as it stands when that gives nothing.
 template <class TargetOf, class RotationOf = decltype(&euler_rotation)>
 void sample_tracks(const AnimationClip& clip, float time, TargetOf&& target_of,
                    RotationOf&& rotation_of = &euler_rotation) {
@@ -94,7 +95,9 @@ void sample_tracks(const AnimationClip& clip, float time, TargetOf&& target_of,
                 break;
             case TrackProperty::Rotation:
                 // Euler angles are interpolated, so a key pair can turn more than half a turn.
-                target->set_local_rotation_as_is(rotation_of(i, v));
+                if (std::optional<Quat> rotation = rotation_of(i, v, *target)) {
+                    target->set_local_rotation_as_is(*rotation);
+                }
                 break;
             case TrackProperty::Scale:
                 target->set_local_scale(v);
@@ -328,11 +331,18 @@ void Animator::advance(float seconds) {
     }
     auto target_of = [&](size_t i, const AnimationTrack&) { return targets_[i]; };
     // A track often holds its angles over many frames (a clip at its end, a key held): the
-    // rotation of the same angles, bit for bit, is the one worked out last time.
-    auto rotation_of = [&](size_t i, Vec3 degrees) {
+    // rotation of the same angles, bit for bit, is the one worked out last time, and an
+    // object that still keeps it is not moved again. Its first placing always moves it, as
+    // the physics counts from then on a collider on it as moved by code.
+    auto rotation_of = [&](size_t i, Vec3 degrees, const Object& target) -> std::optional<Quat> {
         KeptRotation& kept = rotations_[i];
         if (!kept.valid || std::memcmp(&kept.degrees, &degrees, sizeof degrees) != 0) {
             kept = {degrees, kept_euler_rotation(degrees), true};
+            return kept.rotation;
+        }
+        Quat now = target.local_rotation();
+        if (std::memcmp(&now, &kept.rotation, sizeof now) == 0) {
+            return std::nullopt;
         }
         return kept.rotation;
     };
