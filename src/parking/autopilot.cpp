@@ -37,7 +37,29 @@ AutopilotPath* Autopilot::find_path() const {
 }
 
 Vec3 AutopilotPath::world_point(size_t i) const {
-    return object().transform_point(points[i]);
+    uint64_t revision = object().transform_revision();
+    if (revision != world_revision_ || points_of_ != points.data() ||
+        world_points_.size() != points.size()) {
+        world_points_.clear();
+        for (Vec3 p : points) {
+            world_points_.push_back(object().transform_point(p));
+        }
+        world_revision_ = revision;
+        points_of_ = points.data();
+    }
+    return world_points_[i];
+}
+
+const Autopilot::CarParts& Autopilot::car_parts() {
+    uint64_t structure = engine().scene().structure_revision();
+    if (parts_revision_ != structure) {
+        Object* car = car_.find(*this);
+        parts_ = {car, car ? driven_vehicle_of(*car) : nullptr,
+                  car ? car->get<DetectCarCollusion>() : nullptr,
+                  car ? car->get<CarController>() : nullptr};
+        parts_revision_ = structure;
+    }
+    return parts_;
 }
 
 // While the autopilot drives, the player's controls stand aside. Called for a car that has
@@ -94,13 +116,14 @@ void Autopilot::on_update() {
     if (!on) {
         return;
     }
-    Object* car = car_.find(*this);
+    const CarParts& parts = car_parts();
+    Object* car = parts.car;
     AutopilotPath* path = find_path();
-    DrivenVehicle* vehicle = car ? driven_vehicle_of(*car) : nullptr;
+    DrivenVehicle* vehicle = parts.vehicle;
     if (!vehicle || !path) {
         return;
     }
-    auto* judge = car->get<DetectCarCollusion>();
+    DetectCarCollusion* judge = parts.judge;
     if ((judge && (judge->is_blinking() || judge->completed())) || next_ >= path->size()) {
         vehicle->set_input({0, 1, 0, true});  // the drive is over: stand on the brake
         return;
@@ -141,16 +164,18 @@ void Autopilot::on_update() {
         leg_speed = std::max(2.5f, leg_speed * remaining / 4);
     }
     if (backward) {
-        target = reverse_aim(*path, *car);
+        target = reverse_aim(*path, *car, parts.controller);
     }
-    vehicle->set_input(steer_towards(target, backward, leg_speed, *vehicle, *car));
+    vehicle->set_input(
+        steer_towards(target, backward, leg_speed, *vehicle, *car, parts.controller));
 }
 
 // Backing up, the rear axle is the point that follows the path, and aiming it at a point
 // a few metres back along the path keeps a long car from snaking: the tail swings wide
 // of a point that is close.
-Vec3 Autopilot::reverse_aim(const AutopilotPath& path, const Object& car) const {
-    Vec3 rear = car.position() + car.forward() * rear_axle(car);
+Vec3 Autopilot::reverse_aim(const AutopilotPath& path, const Object& car,
+                            const CarController* controller) const {
+    Vec3 rear = car.position() + car.forward() * (controller ? controller->rearAxle : 0);
     Vec3 aim = path.world_point(next_);
     for (size_t i = next_; i < path.size() && path.reverse_at(i); ++i) {
         aim = path.world_point(i);
@@ -161,17 +186,13 @@ Vec3 Autopilot::reverse_aim(const AutopilotPath& path, const Object& car) const 
     return aim;
 }
 
-float Autopilot::rear_axle(const Object& car) const {
-    const auto* controller = car.get<CarController>();
-    return controller ? controller->rearAxle : 0;
-}
-
 DrivingInput Autopilot::steer_towards(Vec3 target, bool backward, float target_kmh,
-                                      const DrivenVehicle& vehicle, const Object& car) const {
+                                      const DrivenVehicle& vehicle, const Object& car,
+                                      const CarController* controller) const {
     Vec3 heading = car.forward();
     Vec3 travel = backward ? -heading : heading;
     float steer = 0;
-    if (const auto* controller = backward ? car.get<CarController>() : nullptr) {
+    if (backward && controller) {
         // Pure pursuit about the rear axle: the arc through the aim point, turned into the
         // front wheels' angle for this car's wheelbase.
         Vec3 rear = car.position() + heading * controller->rearAxle;

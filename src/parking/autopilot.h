@@ -13,7 +13,9 @@
 
 namespace curbside {
 
+class CarController;
 class ComponentRegistry;
+class DetectCarCollusion;
 
 // The route through a layout, in the layout's own axes: the car's centre passes each
 // point in turn.
@@ -25,9 +27,16 @@ class AutopilotPath : public Component {
     float speed = 8;            // km/h on forward legs; reverse legs go at two thirds
 
     size_t size() const { return points.size(); }
+    // Point i in the world. The autopilot asks for the same points every frame: they are
+    // worked out again only after the path's object (or a parent) moved.
     Vec3 world_point(size_t i) const;
     bool reverse_at(size_t i) const { return i < reverse.size() && reverse[i]; }
     bool gate_at(size_t i) const { return i < gate.size() && gate[i]; }
+
+  private:
+    mutable std::vector<Vec3> world_points_;
+    mutable uint64_t world_revision_ = ~uint64_t{0};  // the object's transform revision then
+    mutable const Vec3* points_of_ = nullptr;         // the points they were worked out from
 };
 
 class Autopilot : public Component {
@@ -53,15 +62,28 @@ class Autopilot : public Component {
     void on_update() override;
 
   private:
+    // The car's parts the autopilot reads every frame, found again only after the scene's
+    // structure changed (a component added, an object made or destroyed).
+    struct CarParts {
+        Object* car = nullptr;
+        DrivenVehicle* vehicle = nullptr;
+        DetectCarCollusion* judge = nullptr;
+        const CarController* controller = nullptr;
+    };
+    const CarParts& car_parts();
+
     DrivingInput steer_towards(Vec3 target, bool backward, float target_kmh,
-                               const DrivenVehicle& vehicle, const Object& car) const;
+                               const DrivenVehicle& vehicle, const Object& car,
+                               const CarController* controller) const;
     bool gate_open(Vec3 gate_point);
     bool lift_arrived(Vec3 gate_point) const;
-    Vec3 reverse_aim(const AutopilotPath& path, const Object& car) const;
-    float rear_axle(const Object& car) const;
+    Vec3 reverse_aim(const AutopilotPath& path, const Object& car,
+                     const CarController* controller) const;
     AutopilotPath* find_path() const;
 
     TaggedLookup car_{names::tags::kPlayer};
+    CarParts parts_;
+    uint64_t parts_revision_ = ~uint64_t{0};
     mutable FirstWithLookup<AutopilotPath> path_;
     size_t next_ = 0;
     bool waiting_ = false;

@@ -42,8 +42,7 @@ void ParkingRewards::on_start() {
 
 void ParkingRewards::on_update() {
     if (touched_at_ < 0) {
-        Object* car = car_.find(*this);
-        auto* judge = car ? car->get<DetectCarCollusion>() : nullptr;
+        DetectCarCollusion* judge = judge_.find(*this);
         if (judge && judge->completed()) {
             touched_at_ = game_time() - started_;
         }

@@ -12,6 +12,7 @@
 namespace curbside {
 
 class ComponentRegistry;
+class DetectCarCollusion;
 
 // The par of a course in seconds, written into each layout: the time the autopilot takes
 // with the first car, plus a margin, so a careful player can reach it.
@@ -49,7 +50,7 @@ class ParkingRewards : public Component {
     void set_counted_texts();
 
     double started_ = 0;
-    TaggedLookup car_{names::tags::kPlayer};
+    TaggedComponentLookup<DetectCarCollusion> judge_{names::tags::kPlayer};  // on the car
     double touched_at_ = -1;  // seconds from the start to the completion touch, -1 before
     int balance_before_ = 0;
     int stars_ = 0;

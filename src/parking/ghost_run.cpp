@@ -105,8 +105,7 @@ void GhostRun::on_update() {
     double t = game_time() - start_;
     if (Object* ghost = ghost_.get(); ghost && best_) {
         GhostPose pose = best_->at(t);
-        ghost->set_position(pose.position);
-        ghost->set_rotation(pose.rotation);
+        ghost->set_pose(pose.position, pose.rotation);
     }
     Object* car = car_.get();
     if (!recording_ || !car) {

@@ -81,11 +81,10 @@ void HitFeedback::on_start() {
 
 void HitFeedback::on_update() {
     if (!hit_) {
-        Object* car = car_.find(*this);
-        auto* judge = car ? car->get<DetectCarCollusion>() : nullptr;
+        DetectCarCollusion* judge = judge_.find(*this);
         Object* touched = judge && judge->is_blinking() ? judge->touched() : nullptr;
         if (touched) {
-            on_hit(*touched, *car);
+            on_hit(*touched, judge->object());
         }
         return;
     }

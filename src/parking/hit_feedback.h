@@ -13,6 +13,7 @@
 namespace curbside {
 
 class ComponentRegistry;
+class DetectCarCollusion;
 class Object;
 
 // The kind of a touched hurdle as a player would name it, from the name of the layout's
@@ -38,7 +39,7 @@ class HitFeedback : public Component {
   private:
     void on_hit(Object& touched, Object& car);
 
-    TaggedLookup car_{names::tags::kPlayer};
+    TaggedComponentLookup<DetectCarCollusion> judge_{names::tags::kPlayer};  // on the car
     bool hit_ = false;
     float since_ = 0;  // game seconds since the hit
     Vec3 at_;          // where the sparks start

@@ -33,6 +33,13 @@ void GuidanceArrow::on_update() {
     // Near the bay the arrow leaves the car and stands over the bay, pointing straight
     // down: the way to a goal under the car would spin with every centimetre it moves.
     float settle = std::clamp((kSettleDistance - far) / kSettleSpan, 0.0f, 1.0f);
+    if (settle <= 0 && far > 0.01f) {
+        // Far from the bay the arrow rides over the car: the pose below with settle 0, which
+        // needs nothing of the bay.
+        Vec3 aim = to_goal * (1.0f / far) + Vec3{0, -kDip, 0};
+        object().set_pose(over, Quat::look_rotation(aim.normalized(), Vec3::up()));
+        return;
+    }
     Object* bay = goal->parent() ? goal->parent() : goal;
     Vec3 bay_forward = bay->forward();
     bay_forward.y = 0;
@@ -40,14 +47,13 @@ void GuidanceArrow::on_update() {
     Vec3 above_bay = bay->position() + Vec3{0, height + kOverBay, 0};
     Vec3 ahead = far > 0.01f ? to_goal * (1.0f / far) : bay_forward;
     if (settle >= 1) {
-        object().set_position(above_bay);
-        object().set_rotation(Quat::look_rotation(Vec3{0, -1, 0}, bay_forward));
+        object().set_pose(above_bay, Quat::look_rotation(Vec3{0, -1, 0}, bay_forward));
         return;
     }
-    object().set_position(over + (above_bay - over) * settle);
     // Nose down towards the goal, so that the chase camera sees the arrow's length.
     Vec3 aim = ahead * (1 - settle) + Vec3{0, -kDip - settle * 3, 0};
-    object().set_rotation(Quat::look_rotation(aim.normalized(), Vec3::up()));
+    object().set_pose(over + (above_bay - over) * settle,
+                      Quat::look_rotation(aim.normalized(), Vec3::up()));
 }
 
 void register_level_hud_extras(ComponentRegistry& registry) {

@@ -44,15 +44,19 @@ void ParkingKeys::on_start() {
 }
 
 void ParkingKeys::on_update() {
-    Input& input = engine().input();
+    bool back = engine().subsystem<UiSystem>().back_pressed();
+    bool restart = engine().input().pressed("r");
+    if (!back && !restart) {
+        return;  // most frames: the HUD is not even looked for
+    }
     UIManage* ui = level_hud();
     if (!ui) {
         return;
     }
-    if (engine().subsystem<UiSystem>().back_pressed()) {
+    if (back) {
         pauseIfDriving();
     }
-    if (input.pressed("r")) {
+    if (restart) {
         ui->restart();
     }
 }

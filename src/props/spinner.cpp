@@ -8,7 +8,7 @@ namespace curbside {
 void NosRotate::on_update() {
     // The same step every frame: worked out once.
     static const Quat step = Quat::from_axis_angle(Vec3::up(), deg_to_rad(kDegreesPerFrame));
-    object().set_local_rotation((object().local_rotation() * step).normalized());
+    object().set_local_rotation(object().local_rotation() * step);
 }
 
 void register_nos_rotate(ComponentRegistry& registry) {

@@ -96,5 +96,32 @@ TEST_F(GameplaySceneTest, AResultDialogIsNeverPaused) {
     EXPECT_EQ(engine.clock().time_scale(), 1);
 }
 
+// The level's keys: Escape pauses and closes the pause as its resume button would, R starts
+// the course again; frames without a key change nothing.
+TEST_F(GameplaySceneTest, EscapePausesAndResumesAndRStartsTheCourseAgain) {
+    auto tap = [&](const char* key) {
+        engine.input().key_down(key);
+        app.run_frame();
+        engine.input().key_up(key);
+        app.run_frame();
+    };
+    app.run_frames(10);
+    EXPECT_FALSE(shown("pausedialog"));
+    EXPECT_EQ(engine.clock().time_scale(), 1);
+    tap("escape");
+    EXPECT_TRUE(shown("pausedialog"));
+    EXPECT_EQ(engine.clock().time_scale(), 0);
+    tap("escape");
+    EXPECT_FALSE(shown("pausedialog"));
+    EXPECT_EQ(engine.clock().time_scale(), 1);
+
+    ObjectRef car = engine.scene().find_with_tag("Player");
+    app.run_frames(10);
+    EXPECT_TRUE(car) << "no key, no restart";
+    tap("r");
+    EXPECT_FALSE(car) << "the course was loaded again";
+    EXPECT_TRUE(engine.scene().find_with_tag("Player"));
+}
+
 }  // namespace
 }  // namespace curbside::test

@@ -101,5 +101,36 @@ TEST(ShowMeCheck, TheAutopilotTakesUpThePathWhereThePlayerLeftIt) {
     }
 }
 
+// The path keeps its points in the world between frames: moving the layout, or the path
+// itself, must move them along.
+TEST(AutopilotPathCheck, ItsWorldPointsFollowTheLayoutAsItMoves) {
+    auto store = ProgressStore::in_memory();
+    store->write("Levelno", 12);
+    Engine engine(EngineConfig{CURBSIDE_ASSETS_DIR, 1});
+    set_up_game(engine);
+    engine.provide<ProgressStore>(store.get());
+    ASSERT_FALSE(engine.load_scene_now("gameplay"));
+    AutopilotPath* path = nullptr;
+    for (Object* o : engine.scene().objects()) {
+        path = path ? path : o->get<AutopilotPath>();
+    }
+    ASSERT_TRUE(path && path->size() > 1);
+    Object& layout = path->object().parent() ? *path->object().parent() : path->object();
+    auto expect_points_where_the_path_stands = [&](const char* after) {
+        for (size_t i = 0; i < path->size(); ++i) {
+            Vec3 want = path->object().transform_point(path->points[i]);
+            Vec3 got = path->world_point(i);
+            EXPECT_TRUE(got == want) << after << ", point " << i;
+        }
+    };
+    expect_points_where_the_path_stands("as loaded");
+    layout.set_local_position(layout.local_position() + Vec3{3, 0, -7});
+    expect_points_where_the_path_stands("the layout moved");
+    layout.set_local_rotation(Quat::from_axis_angle(Vec3::up(), 0.5f) * layout.local_rotation());
+    expect_points_where_the_path_stands("the layout turned");
+    path->object().set_local_scale(Vec3{2, 1, 2});
+    expect_points_where_the_path_stands("the path scaled");
+}
+
 }  // namespace
 }  // namespace curbside::test

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
@@ -63,12 +64,18 @@ Object* track_target(const AnimationTrack& track, Object& root) {
     return track.path.empty() ? &root : root.find_child(track.path);
 }
 
-Quat euler_rotation(size_t, Vec3 degrees) {
-    return Quat::from_euler_degrees(degrees);
+// The rotation an object keeps for these angles: set_local_rotation's normalising of it.
+Quat kept_euler_rotation(Vec3 degrees) {
+    return Quat::from_euler_degrees(degrees).normalized();
+}
+
+std::optional<Quat> euler_rotation(size_t, Vec3 degrees, const Object&) {
+    return kept_euler_rotation(degrees);
 }
 
 // Places the clip's tracks at `time`, on the objects that target_of(index, track) gives; a
-// rotation track's angles turn into the rotation that rotation_of(index, angles) gives.
+// rotation track's angles turn into the rotation that rotation_of(index, angles, target)
+// gives, as the object keeps it, or leave the object as it stands when that gives nothing.
 template <class TargetOf, class RotationOf = decltype(&euler_rotation)>
 void sample_tracks(const AnimationClip& clip, float time, TargetOf&& target_of,
                    RotationOf&& rotation_of = &euler_rotation) {
@@ -88,7 +95,9 @@ void sample_tracks(const AnimationClip& clip, float time, TargetOf&& target_of,
                 break;
             case TrackProperty::Rotation:
                 // Euler angles are interpolated, so a key pair can turn more than half a turn.
-                target->set_local_rotation(rotation_of(i, v));
+                if (std::optional<Quat> rotation = rotation_of(i, v, *target)) {
+                    target->set_local_rotation_as_is(*rotation);
+                }
                 break;
             case TrackProperty::Scale:
                 target->set_local_scale(v);
@@ -249,6 +258,7 @@ void Animation::on_update() {
 
 void Animator::on_create() {
     values_.assign(parameters.size(), false);
+    raised_ = 0;
     if (conditions.size() > clips.size()) {
         log("Animator on " + object().name() + ": more conditions than clips");
     }
@@ -276,6 +286,7 @@ void Animator::set_bool(std::string_view parameter, bool value) {
     }
     values_.resize(parameters.size(), false);
     values_[static_cast<size_t>(i)] = value;
+    raised_ = static_cast<size_t>(std::count(values_.begin(), values_.end(), true));
 }
 
 bool Animator::get_bool(std::string_view parameter) const {
@@ -292,7 +303,8 @@ void Animator::advance(float seconds) {
     if (clips.empty()) {
         return;
     }
-    for (size_t i = 0; i < clips.size() && i < conditions.size(); ++i) {
+    // With every parameter false no condition holds.
+    for (size_t i = 0; raised_ > 0 && i < clips.size() && i < conditions.size(); ++i) {
         if (!conditions[i].empty() && get_bool(conditions[i])) {
             if (i != current_) {
                 current_ = i;
@@ -319,11 +331,18 @@ void Animator::advance(float seconds) {
     }
     auto target_of = [&](size_t i, const AnimationTrack&) { return targets_[i]; };
     // A track often holds its angles over many frames (a clip at its end, a key held): the
-    // rotation of the same angles, bit for bit, is the one worked out last time.
-    auto rotation_of = [&](size_t i, Vec3 degrees) {
+    // rotation of the same angles, bit for bit, is the one worked out last time, and an
+    // object that still keeps it is not moved again. Its first placing always moves it, as
+    // the physics counts from then on a collider on it as moved by code.
+    auto rotation_of = [&](size_t i, Vec3 degrees, const Object& target) -> std::optional<Quat> {
         KeptRotation& kept = rotations_[i];
         if (!kept.valid || std::memcmp(&kept.degrees, &degrees, sizeof degrees) != 0) {
-            kept = {degrees, Quat::from_euler_degrees(degrees), true};
+            kept = {degrees, kept_euler_rotation(degrees), true};
+            return kept.rotation;
+        }
+        Quat now = target.local_rotation();
+        if (std::memcmp(&now, &kept.rotation, sizeof now) == 0) {
+            return std::nullopt;
         }
         return kept.rotation;
     };

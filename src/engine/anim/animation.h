@@ -101,6 +101,7 @@ class Animator : public Component {
   private:
     int find_parameter(std::string_view parameter) const;
     std::vector<bool> values_;
+    size_t raised_ = 0;  // how many of values_ are true
     size_t current_ = 0;
     float time_ = 0;
     // The objects the current clip's tracks name, as of a structure revision of the scene.

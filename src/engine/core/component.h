@@ -1,6 +1,7 @@
 // The base of every behaviour component, with the lifecycle hooks the engine calls.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -72,7 +73,10 @@ class Component {
     virtual void on_start() {}
     // A type without frame work keeps this one; its first call tells the frame loop to leave
     // the component out from then on.
-    virtual void on_update() { no_frame_hook_ = true; }
+    virtual void on_update() {
+        no_frame_hook_ = true;
+        idle_marks_.fetch_add(1, std::memory_order_relaxed);
+    }
     virtual void on_disable() {}
     virtual void on_destroy() {}
     // A type that keeps one of these is told of that kind of contact once: the first call
@@ -108,6 +112,9 @@ class Component {
     bool running_ = false;  // on_enable has run and on_disable has not
     bool destroyed_ = false;
     bool no_frame_hook_ = false;
+    // Counts the components found without frame work, so that the frame loop asks once a
+    // pass whether one turned up instead of asking every component after its call.
+    static inline std::atomic<uint64_t> idle_marks_{0};
     // The contact kinds (bits below) whose hook this type does not override.
     static constexpr uint8_t kCollisionEnter = 1, kCollisionExit = 2, kTriggerEnter = 4,
                              kTriggerStay = 8, kTriggerExit = 16;

@@ -360,11 +360,10 @@ void Engine::run_frame_hooks() {
         }
         updaters_revision_ = scene_.structure_revision();
     }
-    bool idle_found = false;
-    auto run = [&idle_found](Component* c) {
+    const uint64_t idle_marks = Component::idle_marks_.load(std::memory_order_relaxed);
+    auto run = [](Component* c) {
         if (c->running_ && c->started_ && !c->destroyed_ && c->object().active()) {
             c->on_update();
-            idle_found = idle_found || c->no_frame_hook_;
         }
     };
     size_t rest = updaters_.size();
@@ -381,7 +380,7 @@ void Engine::run_frame_hooks() {
     for (size_t i = rest; i < updaters_.size(); ++i) {
         run(updaters_[i]);
     }
-    if (idle_found) {
+    if (Component::idle_marks_.load(std::memory_order_relaxed) != idle_marks) {
         updaters_revision_ = ~uint64_t{0};  // made again without them next frame
     }
 }

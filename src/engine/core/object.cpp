@@ -140,6 +140,11 @@ void Object::set_local_rotation(Quat q) {
     bump_revision();
 }
 
+void Object::set_local_rotation_as_is(Quat q) {
+    local_rotation_ = q;
+    bump_revision();
+}
+
 void Object::set_local_pose(Vec3 p, Quat q) {
     local_position_ = p;
     local_rotation_ = q.normalized();
@@ -244,6 +249,15 @@ void Object::set_rotation(Quat world) {
         return;
     }
     set_local_rotation(parent_->rotation().conjugate() * world);
+}
+
+void Object::set_pose(Vec3 world_position, Quat world_rotation) {
+    if (!parent_) {
+        set_local_pose(world_position, world_rotation);
+        return;
+    }
+    set_position(world_position);
+    set_rotation(world_rotation);
 }
 
 void Object::bump_revision() {

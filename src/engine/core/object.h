@@ -56,6 +56,8 @@ class Object {
     Vec3 local_scale() const { return local_scale_; }
     void set_local_position(Vec3 p);
     void set_local_rotation(Quat q);
+    // Keeps `q` bit for bit, for a caller that has normalised it as set_local_rotation would.
+    void set_local_rotation_as_is(Quat q);
     void set_local_scale(Vec3 s);
     // Both at once, as one move.
     void set_local_pose(Vec3 p, Quat q);
@@ -75,6 +77,8 @@ class Object {
     }
     void set_position(Vec3 world);
     void set_rotation(Quat world);
+    // As set_position then set_rotation; an object without a parent takes both as one move.
+    void set_pose(Vec3 world_position, Quat world_rotation);
     void translate(Vec3 world_delta) { set_position(position() + world_delta); }
     Vec3 transform_point(Vec3 local) const {
         refresh_world();

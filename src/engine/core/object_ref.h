@@ -2,12 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace curbside {
 
 class Object;
 class SceneGraph;
 struct TemplateDef;
+
+// A place in a scene's table of objects: the object in it, and a number that grows each time
+// the place is given to another object.
+struct ObjectSlot {
+    std::unique_ptr<Object> object;
+    uint32_t generation = 1;
+};
 
 // A generation-checked handle: get() returns nullptr once the object has been destroyed,
 // so a component may keep a reference to an object of its scene without owning it.
@@ -16,17 +25,23 @@ class ObjectRef {
     ObjectRef() = default;
     ObjectRef(Object* object);  // NOLINT: a raw object converts implicitly to its handle
 
-    Object* get() const;
+    // Inline: components follow their references many times a frame.
+    Object* get() const {
+        if (!slots_ || index_ >= slots_->size()) {
+            return nullptr;
+        }
+        const ObjectSlot& slot = (*slots_)[index_];
+        return slot.generation == generation_ ? slot.object.get() : nullptr;
+    }
     Object* operator->() const { return get(); }
     Object& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const ObjectRef& o) const {
-        return graph_ == o.graph_ && index_ == o.index_ && generation_ == o.generation_;
+        return slots_ == o.slots_ && index_ == o.index_ && generation_ == o.generation_;
     }
 
   private:
-    friend class SceneGraph;
-    const SceneGraph* graph_ = nullptr;
+    const std::vector<ObjectSlot>* slots_ = nullptr;  // its scene's table
     uint32_t index_ = 0;
     uint32_t generation_ = 0;
 };

@@ -10,14 +10,10 @@ namespace curbside {
 
 ObjectRef::ObjectRef(Object* object) {
     if (object) {
-        graph_ = &object->graph_;
+        slots_ = &object->graph_.slots_;
         index_ = object->slot_;
-        generation_ = graph_->slots_[index_].generation;
+        generation_ = (*slots_)[index_].generation;
     }
-}
-
-Object* ObjectRef::get() const {
-    return graph_ ? graph_->resolve(index_, generation_) : nullptr;
 }
 
 const TemplateDef* TemplateRef::def() const {
@@ -99,13 +95,6 @@ SceneGraph::SceneGraph(Engine& engine) : engine_(engine) {}
 
 SceneGraph::~SceneGraph() {
     destroy_everything();
-}
-
-Object* SceneGraph::resolve(uint32_t slot, uint32_t generation) const {
-    if (slot >= slots_.size() || slots_[slot].generation != generation) {
-        return nullptr;
-    }
-    return slots_[slot].object.get();
 }
 
 Object& SceneGraph::create_unregistered(std::string name, size_t components, Object* parent) {

@@ -103,8 +103,6 @@ class SceneGraph {
     void destroy_all_but_survivors();
     void destroy_everything();
 
-    Object* resolve(uint32_t slot, uint32_t generation) const;
-
     // Changes whenever an object is made, destroyed, reparented, switched on or off or
     // retagged, or gains a component: the frame loop's list of components and the UI layout
     // follow it.
@@ -158,10 +156,7 @@ class SceneGraph {
         size_t empty_lists_ = 0;
     };
 
-    struct Slot {
-        std::unique_ptr<Object> object;
-        uint32_t generation = 1;
-    };
+    using Slot = ObjectSlot;
 
     void refresh_activation(Object& root);
     void collect_activation_changes(Object& o, std::vector<Object*>& on, std::vector<Object*>& off);

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/object.h"
 
 namespace curbside {
 
@@ -42,6 +43,14 @@ struct AskNamed {
     Object* operator()(const SceneGraph& scene) const { return scene.find_named(name); }
 };
 template <class T>
+struct AskTaggedFor {
+    std::string_view tag;  // one of the names, which live as long as the program
+    T* operator()(const SceneGraph& scene) const {
+        Object* o = scene.find_with_tag(tag);
+        return o ? o->get<T>() : nullptr;
+    }
+};
+template <class T>
 struct AskFirstWith {
     T* operator()(const SceneGraph& scene) const { return scene.first_with<T>(); }
 };
@@ -50,6 +59,15 @@ struct AskFirstWith {
 class TaggedLookup : public KeptLookup<Object, AskTagged> {
   public:
     explicit TaggedLookup(std::string_view tag) : KeptLookup(AskTagged{tag}) {}
+};
+
+// The component T of the first active object with a tag (null if it has none): an object's
+// components change only with the scene's structure.
+template <class T>
+class TaggedComponentLookup : public KeptLookup<T, AskTaggedFor<T>> {
+  public:
+    explicit TaggedComponentLookup(std::string_view tag)
+        : KeptLookup<T, AskTaggedFor<T>>(AskTaggedFor<T>{tag}) {}
 };
 
 // The active object with a name, as SceneGraph::find_named finds it.

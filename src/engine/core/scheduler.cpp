@@ -45,7 +45,9 @@ void Scheduler::invoke(Component& owner, std::string_view operation, double seco
         log_.write("no operation " + std::string(operation) + " on " + owner.type().name);
         return;
     }
-    invokes_.push_back({&owner, op, clock_.game_time() + seconds, next_order_++});
+    double due = clock_.game_time() + seconds;
+    invokes_.push_back({&owner, op, due, next_order_++});
+    earliest_invoke_ = std::min(earliest_invoke_, due);
 }
 
 void Scheduler::cancel_invokes(const Component& owner) {
@@ -73,6 +75,7 @@ void Scheduler::suspend(Sequence::Handle handle, double seconds) {
     if (Running* r = find(handle.promise().id)) {
         r->waiting = true;
         r->due = clock_.game_time() + seconds;
+        earliest_sequence_ = std::min(earliest_sequence_, r->due);
     }
 }
 
@@ -81,12 +84,14 @@ void Scheduler::resume(Running& r) {
     r.resuming = true;
     r.handle.resume();
     r.resuming = false;
+    maybe_finished_ = true;  // it may have run to its end
 }
 
 void Scheduler::stop_sequences(const Component& owner) {
     for (auto& r : sequences_) {
         if (r->owner == &owner) {
             r->cancelled = true;
+            maybe_finished_ = true;
         }
     }
     drop_finished();
@@ -107,6 +112,7 @@ Scheduler::Running* Scheduler::find(uint64_t id) {
 }
 
 void Scheduler::drop_finished() {
+    maybe_finished_ = false;
     std::erase_if(sequences_, [](const std::unique_ptr<Running>& r) {
         if (r->resuming) {
             return false;  // a sequence that stops itself ends when it next suspends
@@ -122,15 +128,18 @@ void Scheduler::drop_finished() {
 void Scheduler::run_due() {
     // Delayed calls in the order they fall due; calls scheduled while these run wait for
     // the next frame unless they are already due.
-    while (true) {
+    while (is_due(earliest_invoke_)) {
         auto next = invokes_.end();
+        double earliest = kNever;
         for (auto it = invokes_.begin(); it != invokes_.end(); ++it) {
+            earliest = std::min(earliest, it->due);
             if (is_due(it->due) && (next == invokes_.end() || it->due < next->due ||
                                     (it->due == next->due && it->order < next->order))) {
                 next = it;
             }
         }
         if (next == invokes_.end()) {
+            earliest_invoke_ = earliest;
             break;
         }
         DelayedCall call = *next;
@@ -140,19 +149,30 @@ void Scheduler::run_due() {
 
     // Sequences started during this pass ran their first step already; only those waiting
     // before the pass are resumed now.
-    std::vector<uint64_t> due;
-    for (auto& r : sequences_) {
-        if (r->waiting && !r->cancelled && is_due(r->due)) {
-            due.push_back(r->id);
+    if (is_due(earliest_sequence_)) {
+        std::vector<uint64_t> due;
+        double earliest = kNever;
+        for (auto& r : sequences_) {
+            if (r->waiting && !r->cancelled) {
+                if (is_due(r->due)) {
+                    due.push_back(r->id);
+                } else {
+                    earliest = std::min(earliest, r->due);
+                }
+            }
+        }
+        // Those resumed below and waiting again lower it as they suspend.
+        earliest_sequence_ = earliest;
+        for (uint64_t id : due) {
+            Running* r = find(id);
+            if (r && r->waiting && !r->cancelled) {
+                resume(*r);
+            }
         }
     }
-    for (uint64_t id : due) {
-        Running* r = find(id);
-        if (r && r->waiting && !r->cancelled) {
-            resume(*r);
-        }
+    if (maybe_finished_) {
+        drop_finished();
     }
-    drop_finished();
 }
 
 size_t Scheduler::running_sequences() const {

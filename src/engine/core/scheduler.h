@@ -40,6 +40,7 @@ class Scheduler {
     void suspend(Sequence::Handle handle, double seconds);
 
   private:
+    static constexpr double kNever = 1e300;
     struct DelayedCall {
         Component* owner;
         const Operation* operation;
@@ -66,6 +67,12 @@ class Scheduler {
     std::vector<DelayedCall> invokes_;
     std::vector<std::unique_ptr<Running>> sequences_;
     uint64_t next_order_ = 1;
+    // No delayed call is due before this, nor any waiting sequence before the other: a
+    // frame with nothing due looks at neither list.
+    double earliest_invoke_ = kNever;
+    double earliest_sequence_ = kNever;
+    // A sequence was resumed or cancelled since the finished ones were last dropped.
+    bool maybe_finished_ = false;
 };
 
 }  // namespace curbside

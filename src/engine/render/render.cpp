@@ -261,8 +261,7 @@ void ChaseCamera::on_update() {
         }
     }
     placed_ = true;
-    object().set_position(at);
-    object().set_rotation(facing);
+    object().set_pose(at, facing);
 }
 
 Object* ChaseCamera::find_car() {

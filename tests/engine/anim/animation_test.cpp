@@ -24,7 +24,11 @@ constexpr const char* kScene = R"({"format": 1, "objects": [
       {"name": "Walk", "wrap": "loop", "tracks": [{"property": "position",
         "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [0, 1, 0]}]}]},
       {"name": "Stand", "wrap": "once", "tracks": [{"property": "position",
-        "keys": [{"time": 0, "value": [0, 2, 0]}, {"time": 1, "value": [0, 2, 0]}]}]}]}}]}
+        "keys": [{"time": 0, "value": [0, 2, 0]}, {"time": 1, "value": [0, 2, 0]}]}]}]}}]},
+  {"name": "Gate", "components": [{"type": "Animator", "fields": {"clips": [
+    {"name": "Open", "wrap": "once", "tracks": [{"path": "Arm", "property": "rotation",
+      "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [0, 90, 0]}]}]}]}}],
+   "children": [{"name": "Arm"}]}
 ]})";
 
 class AnimationTest : public ::testing::Test {
@@ -108,6 +112,21 @@ TEST_F(AnimationTest, AnimatorSwitchedOffStopsWhereItStands) {
     t.engine().log().take_new();
     walker->set_bool("Jump", true);
     EXPECT_EQ(t.engine().log().take_new().size(), 1u) << "an unknown parameter is logged";
+}
+
+// A clip at its end holds its angle: the arm is not moved again frame after frame, but one
+// turned by hand meanwhile is put back where the clip holds it.
+TEST_F(AnimationTest, AHeldAngleMovesNothingUntilTheObjectIsTurnedByHand) {
+    Object* arm = t.scene().find_named("Arm");
+    t.seconds(1.5);
+    Quat held = arm->local_rotation();
+    EXPECT_NEAR(held.to_euler_degrees().y, 90, 0.01f);
+    uint64_t revision = arm->transform_revision();
+    t.frames(5);
+    EXPECT_EQ(arm->transform_revision(), revision) << "a held angle is no move";
+    arm->set_local_rotation(Quat::identity());
+    t.frames(1);
+    EXPECT_TRUE(arm->local_rotation() == held) << "put back, bit for bit";
 }
 
 }  // namespace
