@@ -81,6 +81,10 @@ class ActionBody final : public btActionInterface {
 struct KinematicMove {
     btTransform target = btTransform::getIdentity();
     int steps_left = 0;
+    // The object's turn that the target's basis was last worked out from, so that a body
+    // that goes on in the same direction does not work the same basis out again.
+    Quat turn;
+    bool turn_known = false;
 };
 
 struct PhysicsBody {
@@ -144,7 +148,17 @@ struct PhysicsCollider {
     void set_local(const btTransform& pose) {
         local = pose;
         local_turn = Turn::Unknown;
+        held = false;
         placed = false;
+    }
+    // On its body's own object: the centre for which `local` was last found to hold. The
+    // check reads only the centre, the built scale and the body's centre of mass, and the
+    // last two change only where `local` is set again, so the same centre holds again.
+    bool held = false;
+    Vec3 held_center;
+    // Whether the check above lets this collider's object move without anything to do.
+    bool holds_on_own_object() const {
+        return held && local_turn == Turn::Unturned && component->center == held_center;
     }
     // What a trigger riding on a body was last placed from (its body's pose, or without a
     // built body its own object's revision and centre), so that one whose inputs are the same
@@ -298,6 +312,8 @@ class PhysicsWorld::Impl {
     // Whether that pose is still the one the owner's shape was built with (the same to
     // within a pose's comparison).
     bool local_pose_holds(PhysicsCollider& c) const;
+    // Notes a move of a body's object for one of its colliders when nothing else is to do.
+    static void own_collider_moved(PhysicsCollider& c, const Object& object, uint64_t revision);
     // The offset of a collider on its body's own object from the centre of mass.
     btVector3 own_offset(const PhysicsCollider& c) const;
     void take_body_out(PhysicsBody& b);

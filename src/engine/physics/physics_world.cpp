@@ -279,13 +279,32 @@ void PhysicsWorld::Impl::sync(int steps_left) {
             continue;
         }
         b.revision = revision;
+        Object& object = b.object();
         if (b.body && b.in_world && !b.needs_rebuild) {
-            btTransform target = b.com_pose(pose_of(b.object()));
             if (b.kinematic) {
-                b.move = {target, steps_left};
+                // Worked out in place, as com_pose(pose_of(object)) would; the basis comes
+                // from the turn alone, so the same turn, bit for bit, gives the same basis.
+                btTransform& target = b.move.target;
+                Quat turn = object.rotation();
+                if (!b.move.turn_known || std::memcmp(&turn, &b.move.turn, sizeof turn) != 0) {
+                    target.getBasis().setRotation(to_bt(turn));
+                    b.move.turn = turn;
+                    b.move.turn_known = true;
+                }
+                target.setOrigin(to_bt(object.position()));
+                target.setOrigin(target(b.com_offset));
+                b.move.steps_left = steps_left;
             } else {
-                teleport(b, target);
+                teleport(b, b.com_pose(pose_of(object)));
             }
+        }
+        // The colliders on the body's own object moved with it; one whose shape still fits
+        // as built has nothing to do but note the revision, which spares the search below.
+        for (PhysicsCollider* c : b.solids) {
+            own_collider_moved(*c, object, revision);
+        }
+        for (PhysicsCollider* c : b.triggers) {
+            own_collider_moved(*c, object, revision);
         }
     }
     if (every_collider) {
@@ -297,15 +316,22 @@ void PhysicsWorld::Impl::sync(int steps_left) {
         // Only a collider whose object moved can have a new revision; they are taken in the
         // world's own order (ids rise along it), so Bullet sees the same changes in the same
         // order as when every collider is looked at.
+        // One already at its object's revision and not waiting for a rebuild has nothing to
+        // do (a dynamic body's colliders after the write-back, a moved body's checked above).
         to_sync_.clear();
         for (Object* o : moved_objects_) {
             for (auto* c = static_cast<PhysicsCollider*>(o->move_note()); c;
                  c = c->next_on_object) {
-                to_sync_.push_back(c);
+                if (c->needs_rebuild || c->revision != o->transform_revision()) {
+                    to_sync_.push_back(c);
+                }
             }
         }
-        std::sort(to_sync_.begin(), to_sync_.end(),
-                  [](const PhysicsCollider* x, const PhysicsCollider* y) { return x->id < y->id; });
+        if (to_sync_.size() > 1) {
+            std::sort(
+                to_sync_.begin(), to_sync_.end(),
+                [](const PhysicsCollider* x, const PhysicsCollider* y) { return x->id < y->id; });
+        }
         for (PhysicsCollider* c : to_sync_) {
             sync_collider(*c, steps_left);
         }
@@ -382,7 +408,22 @@ bool PhysicsWorld::Impl::local_pose_holds(PhysicsCollider& c) const {
         c.local_turn = same_turn(kUnturned, c.local.getRotation()) ? PhysicsCollider::Turn::Unturned
                                                                    : PhysicsCollider::Turn::Turned;
     }
-    return c.local_turn == PhysicsCollider::Turn::Unturned;
+    if (c.local_turn != PhysicsCollider::Turn::Unturned) {
+        return false;
+    }
+    c.held = true;
+    c.held_center = c.component->center;
+    return true;
+}
+
+void PhysicsWorld::Impl::own_collider_moved(PhysicsCollider& c, const Object& object,
+                                            uint64_t revision) {
+    // Exactly the case in which sync_collider would only note the revision: on the body's
+    // own object, not waiting for a rebuild, at the scale it was built with, its pose held.
+    if (c.revision != revision && c.object_ptr == &object && !c.needs_rebuild &&
+        c.holds_on_own_object() && object.lossy_scale() == c.built_scale) {
+        c.revision = revision;
+    }
 }
 
 void PhysicsWorld::Impl::rebuild_if_needed(PhysicsBody& b) {
@@ -425,6 +466,7 @@ void PhysicsWorld::Impl::put_collider_in(PhysicsCollider& c) {
 void PhysicsWorld::Impl::rebuild_collider(PhysicsCollider& c) {
     c.needs_rebuild = false;
     c.placed = false;
+    c.held = false;  // the built scale changes
     c.built_scale = c.object().lossy_scale();
     c.revision = c.object().transform_revision();
     take_collider_out(c);
@@ -729,7 +771,8 @@ void PhysicsWorld::Impl::static_moved(PhysicsCollider& c, const btTransform& pos
         c.own->setInterpolationWorldTransform(c.own->getWorldTransform());
         put_collider_in(c);
     }
-    c.move = {pose, steps_left};
+    c.move.target = pose;
+    c.move.steps_left = steps_left;
 }
 
 void PhysicsWorld::Impl::step(int steps_left) {
