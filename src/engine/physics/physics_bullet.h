@@ -193,6 +193,19 @@ class ContactTracker {
         ObjectRef owner_object;
     };
     enum class EventKind { CollisionEnter, CollisionExit, TriggerEnter, TriggerStay, TriggerExit };
+    struct Touch;
+    // The objects of a pair's sides, as their references give them now.
+    struct Sides {
+        Object* a_collider = nullptr;
+        Object* a_owner = nullptr;
+        Object* b_collider = nullptr;
+        Object* b_owner = nullptr;
+        // The pair's four objects as they are now (null where one is gone).
+        static Sides of(const Touch& t) {
+            return {t.a.collider_object.get(), t.a.owner_object.get(), t.b.collider_object.get(),
+                    t.b.owner_object.get()};
+        }
+    };
     struct Touch {
         uint64_t key_a = 0, key_b = 0;  // collider ids, a < b
         Side a, b;
@@ -205,6 +218,11 @@ class ContactTracker {
         const PhysicsCollider* collider_a = nullptr;
         const PhysicsCollider* collider_b = nullptr;
         btVector3 at{0, 0, 0};  // the point, as Bullet has it
+        // The sides' objects as their references gave them at the scene's structure revision
+        // `seen_at`: an object is destroyed only with a new revision, so while the revision
+        // stands the references give the same objects.
+        Sides seen;
+        uint64_t seen_at = ~uint64_t{0};
         bool operator<(const Touch& o) const {
             return key_a != o.key_a ? key_a < o.key_a : key_b < o.key_b;
         }
@@ -218,21 +236,11 @@ class ContactTracker {
     };
 
     void collect(btDispatcher& dispatcher, std::vector<Touch>& out) const;
-    static void begin(Touch& touch);
+    void begin(Touch& touch) const;
     void push(EventKind kind, const Touch& touch);
     void dispatch();
-    // The objects of a pair's sides, as their references give them now.
-    struct Sides {
-        Object* a_collider;
-        Object* a_owner;
-        Object* b_collider;
-        Object* b_owner;
-        // The pair's four objects as they are now (null where one is gone).
-        static Sides of(const Touch& t) {
-            return {t.a.collider_object.get(), t.a.owner_object.get(), t.b.collider_object.get(),
-                    t.b.owner_object.get()};
-        }
-    };
+    // Sides::of(t), from what the touch saw while the scene's structure stands.
+    Sides sides_now(const Touch& t) const;
     static void deliver(EventKind kind, const Touch& touch, Object* self_collider,
                         Object* self_owner, Object* other_collider, Object* other_owner,
                         Vec3 normal);

@@ -93,9 +93,15 @@ void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) 
             t.normal = from_bt(normal);
         }
     }
-    std::sort(out.begin(), out.end(), [](const Touch& x, const Touch& y) {
+    auto before = [](const Touch& x, const Touch& y) {
         return x.same_pair(y) ? x.distance < y.distance : x < y;
-    });
+    };
+    // Found mostly in order already; a list that rises strictly has one sorted order, itself.
+    if (std::adjacent_find(out.begin(), out.end(), [&before](const Touch& x, const Touch& y) {
+            return !before(x, y);
+        }) != out.end()) {
+        std::sort(out.begin(), out.end(), before);
+    }
     // A pair can still come from two manifolds (a compound body against another); the
     // deepest point stands for it.
     out.erase(std::unique(out.begin(), out.end(),
@@ -105,11 +111,13 @@ void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) 
 
 // The sides and the speed of a pair that starts touching; a pair that goes on touching keeps
 // those it started with (its colliders, their objects and its speed stay the same).
-void ContactTracker::begin(Touch& t) {
+void ContactTracker::begin(Touch& t) const {
     const PhysicsCollider& c0 = *t.collider_a;
     const PhysicsCollider& c1 = *t.collider_b;
     t.a = {c0.id, ObjectRef(&c0.object()), ObjectRef(&c0.owner_object())};
     t.b = {c1.id, ObjectRef(&c1.object()), ObjectRef(&c1.owner_object())};
+    t.seen = {&c0.object(), &c0.owner_object(), &c1.object(), &c1.owner_object()};
+    t.seen_at = scene_->structure_revision();
     t.speed = static_cast<float>((velocity_at(c0, t.at) - velocity_at(c1, t.at)).length());
 }
 
@@ -131,6 +139,7 @@ void ContactTracker::after_step(btDispatcher& dispatcher, const SceneGraph& scen
     }
     merged_.clear();
     size_t i = 0;
+    uint64_t structure = scene.structure_revision();
     for (Touch& now : scratch_) {
         while (i < touching_.size() && touching_[i] < now) {
             ++i;  // ended: its exit is queued above
@@ -141,6 +150,13 @@ void ContactTracker::after_step(btDispatcher& dispatcher, const SceneGraph& scen
             now.a = before.a;
             now.b = before.b;
             now.speed = before.speed;
+            if (before.seen_at == structure) {
+                now.seen = before.seen;
+                now.seen_at = structure;
+            } else {
+                now.seen = Sides::of(now);
+                now.seen_at = structure;
+            }
             merged_.push_back(now);
             if (now.trigger) {
                 push(EventKind::TriggerStay, now);
@@ -204,7 +220,7 @@ void ContactTracker::dispatch() {
         Event e = queue_[next_event_++];
         const Touch& t = e.touch;
         uint64_t structure = scene_->structure_revision();
-        Sides sides = Sides::of(t);
+        Sides sides = sides_now(t);
         if (!sides.a_collider || !sides.a_owner || !sides.b_collider || !sides.b_owner) {
             continue;  // one side has been destroyed: nobody hears of the pair again
         }
@@ -230,6 +246,10 @@ void ContactTracker::dispatch() {
     removed_.clear();
     next_event_ = 0;
     dispatching_ = false;
+}
+
+ContactTracker::Sides ContactTracker::sides_now(const Touch& t) const {
+    return t.seen_at == scene_->structure_revision() ? t.seen : Sides::of(t);
 }
 
 void ContactTracker::deliver(EventKind kind, const Touch& touch, Object* self_collider,
