@@ -263,6 +263,16 @@ void PhysicsWorld::Impl::assign_owner(PhysicsCollider& c, PhysicsBody* owner) {
     }
 }
 
+inline void PhysicsWorld::Impl::own_collider_moved(PhysicsCollider& c, const Object& object,
+                                                   uint64_t revision) {
+    // Exactly the case in which sync_collider would only note the revision: on the body's
+    // own object, not waiting for a rebuild, at the scale it was built with, its pose held.
+    if (c.revision != revision && c.object_ptr == &object && !c.needs_rebuild &&
+        c.holds_on_own_object() && object.lossy_scale() == c.built_scale) {
+        c.revision = revision;
+    }
+}
+
 void PhysicsWorld::Impl::sync(int steps_left) {
     moved.take(moved_objects_);
     bool every_collider = structure_dirty || collider_rebuild_pending;
@@ -414,16 +424,6 @@ bool PhysicsWorld::Impl::local_pose_holds(PhysicsCollider& c) const {
     c.held = true;
     c.held_center = c.component->center;
     return true;
-}
-
-void PhysicsWorld::Impl::own_collider_moved(PhysicsCollider& c, const Object& object,
-                                            uint64_t revision) {
-    // Exactly the case in which sync_collider would only note the revision: on the body's
-    // own object, not waiting for a rebuild, at the scale it was built with, its pose held.
-    if (c.revision != revision && c.object_ptr == &object && !c.needs_rebuild &&
-        c.holds_on_own_object() && object.lossy_scale() == c.built_scale) {
-        c.revision = revision;
-    }
 }
 
 void PhysicsWorld::Impl::rebuild_if_needed(PhysicsBody& b) {
@@ -851,11 +851,18 @@ void PhysicsWorld::Impl::write_back(float alpha, bool stepped) {
         } else {
             b.settled_written = false;
         }
-        btTransform com = alpha >= 1 ? b.current : lerp_pose(b.previous, b.current, alpha);
-        btTransform pose = b.object_pose(com);
+        btTransform between;
+        const btTransform* com = &b.current;
+        if (alpha < 1) {
+            between = lerp_pose(b.previous, b.current, alpha);
+            com = &between;
+        }
+        // The object's pose, as object_pose(*com) gives it, without copying the basis.
+        btQuaternion turn;
+        com->getBasis().getRotation(turn);
         Object& object = b.object();
-        object.set_rotation(from_bt(pose.getRotation()));
-        object.set_position(from_bt(pose.getOrigin()));
+        object.set_rotation(from_bt(turn));
+        object.set_position(from_bt((*com)(-b.com_offset)));
         note_written(b);
     }
 }
