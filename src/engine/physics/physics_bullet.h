@@ -194,6 +194,7 @@ class ContactTracker {
     };
     enum class EventKind { CollisionEnter, CollisionExit, TriggerEnter, TriggerStay, TriggerExit };
     struct Touch;
+    struct Found;
     // The objects of a pair's sides, as their references give them now.
     struct Sides {
         Object* a_collider = nullptr;
@@ -227,6 +228,21 @@ class ContactTracker {
             return key_a != o.key_a ? key_a < o.key_a : key_b < o.key_b;
         }
         bool same_pair(const Touch& o) const { return key_a == o.key_a && key_b == o.key_b; }
+        // Against a pair of the step's, by the same order.
+        bool operator<(const Found& f) const;
+        bool same_pair(const Found& f) const;
+    };
+    // A pair as the manifolds of a step show it, before it is compared with the last step's:
+    // only what a touch takes from the step, so that sorting the step's pairs moves little.
+    struct Found {
+        uint64_t key_a = 0, key_b = 0;  // collider ids, a < b
+        const PhysicsCollider* collider_a = nullptr;
+        const PhysicsCollider* collider_b = nullptr;
+        float distance = 0;
+        bool trigger = false;
+        btVector3 at{0, 0, 0};
+        btVector3 normal{0, 0, 0};  // from b towards a
+        bool same_pair(const Found& o) const { return key_a == o.key_a && key_b == o.key_b; }
     };
     struct Event {
         EventKind kind;
@@ -235,7 +251,9 @@ class ContactTracker {
         bool to_b = true;
     };
 
-    void collect(btDispatcher& dispatcher, std::vector<Touch>& out) const;
+    void collect(btDispatcher& dispatcher, std::vector<Found>& out) const;
+    // What a touch takes from the step that found it (its colliders, point and normal).
+    static void take_step(Touch& t, const Found& f);
     void begin(Touch& touch) const;
     void push(EventKind kind, const Touch& touch);
     void dispatch();
@@ -246,7 +264,7 @@ class ContactTracker {
                         Vec3 normal);
 
     std::vector<Touch> touching_;  // sorted by pair
-    std::vector<Touch> scratch_;
+    std::vector<Found> found_;
     std::vector<Touch> merged_;
     std::vector<Event> queue_;
     std::vector<uint64_t> removed_;  // colliders gone during this dispatch
