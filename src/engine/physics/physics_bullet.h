@@ -82,8 +82,10 @@ struct KinematicMove {
     btTransform target = btTransform::getIdentity();
     int steps_left = 0;
     // The object's turn that the target's basis was last worked out from, so that a body
-    // that goes on in the same direction does not work the same basis out again.
+    // that goes on in the same direction does not work the same basis out again, and a body's
+    // centre-of-mass offset turned by that basis.
     Quat turn;
+    btVector3 turned_offset{0, 0, 0};
     bool turn_known = false;
 };
 

@@ -296,13 +296,16 @@ void PhysicsWorld::Impl::sync(int steps_left) {
                 // from the turn alone, so the same turn, bit for bit, gives the same basis.
                 btTransform& target = b.move.target;
                 Quat turn = object.rotation();
+                // The centre of mass's offset turned with it likewise: target(com_offset) is
+                // that turned offset plus the place.
                 if (!b.move.turn_known || std::memcmp(&turn, &b.move.turn, sizeof turn) != 0) {
-                    target.getBasis().setRotation(to_bt(turn));
+                    btMatrix3x3& basis = target.getBasis();
+                    basis.setRotation(to_bt(turn));
                     b.move.turn = turn;
                     b.move.turn_known = true;
+                    b.move.turned_offset = b.com_offset.dot3(basis[0], basis[1], basis[2]);
                 }
-                target.setOrigin(to_bt(object.position()));
-                target.setOrigin(target(b.com_offset));
+                target.setOrigin(b.move.turned_offset + to_bt(object.position()));
                 b.move.steps_left = steps_left;
             } else {
                 teleport(b, b.com_pose(pose_of(object)));
@@ -617,6 +620,7 @@ void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {
         }
     }
     b.com_offset = to_bt(rb.centerOfMass);
+    b.move.turn_known = false;  // its turned offset is worked out afresh
     btTransform com = b.com_pose(pose_of(object));
     btTransform to_local = com.inverse();
 
