@@ -865,8 +865,13 @@ void PhysicsWorld::Impl::write_back(float alpha, bool stepped) {
         btQuaternion turn;
         com->getBasis().getRotation(turn);
         Object& object = b.object();
-        object.set_rotation(from_bt(turn));
-        object.set_position(from_bt((*com)(-b.com_offset)));
+        Vec3 place = from_bt((*com)(-b.com_offset));
+        if (!object.parent()) {
+            object.set_local_pose(place, from_bt(turn));  // the world pose itself, as one move
+        } else {
+            object.set_rotation(from_bt(turn));
+            object.set_position(place);
+        }
         note_written(b);
     }
 }
