@@ -58,6 +58,8 @@ class ActionBody final : public btActionInterface {
     const btVector3& com_offset() const;
     // Counts the world's steps: the same number all through one step.
     uint64_t step_count() const;
+    // Tells the builds of the body's shape apart: a new number means a new shape.
+    uint64_t shape_build() const;
     // The first solid collider along the ray that is not part of this body.
     RayHit cast_ray(const btVector3& from, const btVector3& to) const;
     // The solid colliders not part of this body whose boxes overlap a world box.
@@ -95,6 +97,7 @@ struct PhysicsBody {
     std::unique_ptr<btRigidBody> body;  // made on the first build, kept until removal
     std::unique_ptr<btCompoundShape> shape;
     std::vector<std::unique_ptr<btCollisionShape>> child_shapes;
+    uint64_t shape_build = 0;                           // which build of the world's `shape` is
     std::vector<PhysicsCollider*> solids;               // in compound child order
     std::vector<PhysicsCollider*> triggers;             // triggers riding on the body
     btVector3 com_offset{0, 0, 0};                      // centre of mass in the object's axes
@@ -298,6 +301,7 @@ class PhysicsWorld::Impl {
     double seen_game_time = 0;
     uint64_t steps = 0;
     uint64_t next_id = 1;
+    uint64_t shape_builds = 0;  // the bodies' shapes built so far
     bool structure_dirty = false;
     // A collider was told to rebuild outside a step (Collider::refresh): the next sync looks
     // at every collider.

@@ -591,6 +591,10 @@ uint64_t ActionBody::step_count() const {
     return world_.steps;
 }
 
+uint64_t ActionBody::shape_build() const {
+    return record_.shape_build;
+}
+
 RayHit ActionBody::cast_ray(const btVector3& from, const btVector3& to) const {
     int self = static_cast<int>(record_.id);
     return curbside::cast_ray(*world_.world, from, to, [self](const btCollisionObject& o) {
@@ -670,6 +674,7 @@ void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {
     }
     b.shape = std::move(compound);
     b.child_shapes = std::move(shapes);
+    b.shape_build = ++shape_builds;
     b.kinematic = kinematic;
 
     btRigidBody& body = *b.body;
