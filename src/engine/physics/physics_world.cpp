@@ -340,10 +340,12 @@ void PhysicsWorld::Impl::sync(int steps_left) {
                 }
             }
         }
-        if (to_sync_.size() > 1) {
-            std::sort(
-                to_sync_.begin(), to_sync_.end(),
-                [](const PhysicsCollider* x, const PhysicsCollider* y) { return x->id < y->id; });
+        auto by_id = [](const PhysicsCollider* x, const PhysicsCollider* y) {
+            return x->id < y->id;
+        };
+        // Mostly taken in order already (the same objects move in the same order each frame).
+        if (!std::is_sorted(to_sync_.begin(), to_sync_.end(), by_id)) {
+            std::sort(to_sync_.begin(), to_sync_.end(), by_id);
         }
         for (PhysicsCollider* c : to_sync_) {
             sync_collider(*c, steps_left);
