@@ -238,7 +238,7 @@ void ContactTracker::take_step(Touch& t, const Found& f) {
 }
 
 void ContactTracker::push(EventKind kind, const Touch& touch) {
-    queue_.push_back({kind, touch});
+    queue_.emplace_back(kind, touch);  // built in place: a touch is some 200 bytes
 }
 
 void ContactTracker::collider_removed(const PhysicsCollider& collider) {
@@ -290,7 +290,8 @@ void ContactTracker::dispatch() {
             continue;  // one side has been destroyed: nobody hears of the pair again
         }
         auto gone = [this](uint64_t id) {
-            return std::find(removed_.begin(), removed_.end(), id) != removed_.end();
+            return !removed_.empty() &&
+                   std::find(removed_.begin(), removed_.end(), id) != removed_.end();
         };
         bool to_a = e.to_a && !gone(e.touch.a.collider_id);
         if (to_a) {
