@@ -259,6 +259,9 @@ class ContactTracker {
     void collect(btDispatcher& dispatcher, std::vector<Found>& out) const;
     // What a touch takes from the step that found it (its colliders, point and normal).
     static void take_step(Touch& t, const Found& f);
+    // A touch going on into this step, its stay queued if it is a trigger's; `structure` is
+    // the scene's structure revision now.
+    void go_on(Touch& t, const Found& f, uint64_t structure);
     void begin(Touch& touch) const;
     void push(EventKind kind, const Touch& touch);
     void dispatch();

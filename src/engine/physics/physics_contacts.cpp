@@ -176,6 +176,17 @@ bool ContactTracker::Touch::same_pair(const Found& f) const {
 void ContactTracker::after_step(btDispatcher& dispatcher, const SceneGraph& scene) {
     scene_ = &scene;
     collect(dispatcher, found_);
+    uint64_t structure = scene.structure_revision();
+    // Mostly a step finds just the pairs that touched before: each goes on where it stands.
+    if (found_.size() == touching_.size() &&
+        std::equal(found_.begin(), found_.end(), touching_.begin(),
+                   [](const Found& f, const Touch& t) { return t.same_pair(f); })) {
+        for (size_t k = 0; k < found_.size(); ++k) {
+            go_on(touching_[k], found_[k], structure);
+        }
+        dispatch();
+        return;
+    }
     // Exits first: a ball that moves from one trigger into the next leaves before it enters.
     // Both lists are sorted by pair, so the pairs that ended are found in one walk.
     for (size_t i = 0, j = 0; i < touching_.size();) {
@@ -191,23 +202,12 @@ void ContactTracker::after_step(btDispatcher& dispatcher, const SceneGraph& scen
     }
     merged_.clear();
     size_t i = 0;
-    uint64_t structure = scene.structure_revision();
     for (const Found& f : found_) {
         while (i < touching_.size() && touching_[i] < f) {
             ++i;  // ended: its exit is queued above
         }
         if (i < touching_.size() && touching_[i].same_pair(f)) {
-            // Goes on touching: the sides and the speed it started with stay; the point is
-            // the step's.
-            Touch& now = merged_.emplace_back(touching_[i++]);
-            take_step(now, f);
-            if (now.seen_at != structure) {
-                now.seen = Sides::of(now);
-                now.seen_at = structure;
-            }
-            if (now.trigger) {
-                push(EventKind::TriggerStay, now);
-            }
+            go_on(merged_.emplace_back(touching_[i++]), f, structure);
             continue;
         }
         if (f.distance > 0) {
@@ -225,6 +225,19 @@ void ContactTracker::after_step(btDispatcher& dispatcher, const SceneGraph& scen
     }
     touching_.swap(merged_);
     dispatch();
+}
+
+// A pair that goes on touching keeps the sides and the speed it started with; the point is
+// the step's.
+void ContactTracker::go_on(Touch& now, const Found& f, uint64_t structure) {
+    take_step(now, f);
+    if (now.seen_at != structure) {
+        now.seen = Sides::of(now);
+        now.seen_at = structure;
+    }
+    if (now.trigger) {
+        push(EventKind::TriggerStay, now);
+    }
 }
 
 void ContactTracker::take_step(Touch& t, const Found& f) {
