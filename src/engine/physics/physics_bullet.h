@@ -58,6 +58,8 @@ class ActionBody final : public btActionInterface {
     const btVector3& com_offset() const;
     // Counts the world's steps: the same number all through one step.
     uint64_t step_count() const;
+    // Tells the builds of the body's shape apart: a new number means a new shape.
+    uint64_t shape_build() const;
     // The first solid collider along the ray that is not part of this body.
     RayHit cast_ray(const btVector3& from, const btVector3& to) const;
     // The solid colliders not part of this body whose boxes overlap a world box.
@@ -81,6 +83,12 @@ class ActionBody final : public btActionInterface {
 struct KinematicMove {
     btTransform target = btTransform::getIdentity();
     int steps_left = 0;
+    // The object's turn that the target's basis was last worked out from, so that a body
+    // that goes on in the same direction does not work the same basis out again, and a body's
+    // centre-of-mass offset turned by that basis.
+    Quat turn;
+    btVector3 turned_offset{0, 0, 0};
+    bool turn_known = false;
 };
 
 struct PhysicsBody {
@@ -89,6 +97,7 @@ struct PhysicsBody {
     std::unique_ptr<btRigidBody> body;  // made on the first build, kept until removal
     std::unique_ptr<btCompoundShape> shape;
     std::vector<std::unique_ptr<btCollisionShape>> child_shapes;
+    uint64_t shape_build = 0;                           // which build of the world's `shape` is
     std::vector<PhysicsCollider*> solids;               // in compound child order
     std::vector<PhysicsCollider*> triggers;             // triggers riding on the body
     btVector3 com_offset{0, 0, 0};                      // centre of mass in the object's axes
@@ -144,7 +153,17 @@ struct PhysicsCollider {
     void set_local(const btTransform& pose) {
         local = pose;
         local_turn = Turn::Unknown;
+        held = false;
         placed = false;
+    }
+    // On its body's own object: the centre for which `local` was last found to hold. The
+    // check reads only the centre, the built scale and the body's centre of mass, and the
+    // last two change only where `local` is set again, so the same centre holds again.
+    bool held = false;
+    Vec3 held_center;
+    // Whether the check above lets this collider's object move without anything to do.
+    bool holds_on_own_object() const {
+        return held && local_turn == Turn::Unturned && component->center == held_center;
     }
     // What a trigger riding on a body was last placed from (its body's pose, or without a
     // built body its own object's revision and centre), so that one whose inputs are the same
@@ -179,6 +198,20 @@ class ContactTracker {
         ObjectRef owner_object;
     };
     enum class EventKind { CollisionEnter, CollisionExit, TriggerEnter, TriggerStay, TriggerExit };
+    struct Touch;
+    struct Found;
+    // The objects of a pair's sides, as their references give them now.
+    struct Sides {
+        Object* a_collider = nullptr;
+        Object* a_owner = nullptr;
+        Object* b_collider = nullptr;
+        Object* b_owner = nullptr;
+        // The pair's four objects as they are now (null where one is gone).
+        static Sides of(const Touch& t) {
+            return {t.a.collider_object.get(), t.a.owner_object.get(), t.b.collider_object.get(),
+                    t.b.owner_object.get()};
+        }
+    };
     struct Touch {
         uint64_t key_a = 0, key_b = 0;  // collider ids, a < b
         Side a, b;
@@ -191,10 +224,30 @@ class ContactTracker {
         const PhysicsCollider* collider_a = nullptr;
         const PhysicsCollider* collider_b = nullptr;
         btVector3 at{0, 0, 0};  // the point, as Bullet has it
+        // The sides' objects as their references gave them at the scene's structure revision
+        // `seen_at`: an object is destroyed only with a new revision, so while the revision
+        // stands the references give the same objects.
+        Sides seen;
+        uint64_t seen_at = ~uint64_t{0};
         bool operator<(const Touch& o) const {
             return key_a != o.key_a ? key_a < o.key_a : key_b < o.key_b;
         }
         bool same_pair(const Touch& o) const { return key_a == o.key_a && key_b == o.key_b; }
+        // Against a pair of the step's, by the same order.
+        bool operator<(const Found& f) const;
+        bool same_pair(const Found& f) const;
+    };
+    // A pair as the manifolds of a step show it, before it is compared with the last step's:
+    // only what a touch takes from the step, so that sorting the step's pairs moves little.
+    struct Found {
+        uint64_t key_a = 0, key_b = 0;  // collider ids, a < b
+        const PhysicsCollider* collider_a = nullptr;
+        const PhysicsCollider* collider_b = nullptr;
+        float distance = 0;
+        bool trigger = false;
+        btVector3 at{0, 0, 0};
+        btVector3 normal{0, 0, 0};  // from b towards a
+        bool same_pair(const Found& o) const { return key_a == o.key_a && key_b == o.key_b; }
     };
     struct Event {
         EventKind kind;
@@ -203,28 +256,23 @@ class ContactTracker {
         bool to_b = true;
     };
 
-    void collect(btDispatcher& dispatcher, std::vector<Touch>& out) const;
-    static void begin(Touch& touch);
+    void collect(btDispatcher& dispatcher, std::vector<Found>& out) const;
+    // What a touch takes from the step that found it (its colliders, point and normal).
+    static void take_step(Touch& t, const Found& f);
+    // A touch going on into this step, its stay queued if it is a trigger's; `structure` is
+    // the scene's structure revision now.
+    void go_on(Touch& t, const Found& f, uint64_t structure);
+    void begin(Touch& touch) const;
     void push(EventKind kind, const Touch& touch);
     void dispatch();
-    // The objects of a pair's sides, as their references give them now.
-    struct Sides {
-        Object* a_collider;
-        Object* a_owner;
-        Object* b_collider;
-        Object* b_owner;
-        // The pair's four objects as they are now (null where one is gone).
-        static Sides of(const Touch& t) {
-            return {t.a.collider_object.get(), t.a.owner_object.get(), t.b.collider_object.get(),
-                    t.b.owner_object.get()};
-        }
-    };
+    // Sides::of(t), from what the touch saw while the scene's structure stands.
+    Sides sides_now(const Touch& t) const;
     static void deliver(EventKind kind, const Touch& touch, Object* self_collider,
                         Object* self_owner, Object* other_collider, Object* other_owner,
                         Vec3 normal);
 
     std::vector<Touch> touching_;  // sorted by pair
-    std::vector<Touch> scratch_;
+    std::vector<Found> found_;
     std::vector<Touch> merged_;
     std::vector<Event> queue_;
     std::vector<uint64_t> removed_;  // colliders gone during this dispatch
@@ -256,6 +304,7 @@ class PhysicsWorld::Impl {
     double seen_game_time = 0;
     uint64_t steps = 0;
     uint64_t next_id = 1;
+    uint64_t shape_builds = 0;  // the bodies' shapes built so far
     bool structure_dirty = false;
     // A collider was told to rebuild outside a step (Collider::refresh): the next sync looks
     // at every collider.
@@ -298,6 +347,8 @@ class PhysicsWorld::Impl {
     // Whether that pose is still the one the owner's shape was built with (the same to
     // within a pose's comparison).
     bool local_pose_holds(PhysicsCollider& c) const;
+    // Notes a move of a body's object for one of its colliders when nothing else is to do.
+    static void own_collider_moved(PhysicsCollider& c, const Object& object, uint64_t revision);
     // The offset of a collider on its body's own object from the centre of mass.
     btVector3 own_offset(const PhysicsCollider& c) const;
     void take_body_out(PhysicsBody& b);

@@ -35,14 +35,36 @@ btVector3 velocity_at(const PhysicsCollider& c, const btVector3& point) {
     return b->step_linear + b->step_angular.cross(point - b->previous.getOrigin());
 }
 
+// The collider a manifold's object stands for at each of its points, when that is the same
+// at every point: a static collider or trigger, or a body of one solid (or none).
+bool one_collider(const btCollisionObject* object, PhysicsCollider*& out) {
+    if (static_cast<RecordKind>(object->getUserIndex()) == RecordKind::Body) {
+        const auto* b = static_cast<const PhysicsBody*>(object->getUserPointer());
+        if (b->solids.size() > 1) {
+            return false;
+        }
+        out = b->solids.empty() ? nullptr : b->solids.front();
+        return true;
+    }
+    out = collider_of(object, -1);
+    return true;
+}
+
+bool pairs_up(const PhysicsCollider* c0, const PhysicsCollider* c1) {
+    return c0 && c1 && c0 != c1 && !(c0->owner && c0->owner == c1->owner);
+}
+
 }  // namespace
 
-void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) const {
+void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Found>& out) const {
     out.clear();
     int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         int points = m->getNumContacts();
+        if (points == 0) {
+            continue;
+        }
         // A manifold holds up to four points, mostly of one pair of colliders (more only
         // for compound bodies): keep the deepest point of each pair.
         struct Deepest {
@@ -52,77 +74,126 @@ void ContactTracker::collect(btDispatcher& dispatcher, std::vector<Touch>& out) 
         };
         Deepest deepest[4];
         int pairs = 0;
-        for (int j = 0; j < points; ++j) {
-            const btManifoldPoint& p = m->getContactPoint(j);
-            if (p.getDistance() > kKeepDistance) {
+        PhysicsCollider* c0 = nullptr;
+        PhysicsCollider* c1 = nullptr;
+        if (one_collider(m->getBody0(), c0) && one_collider(m->getBody1(), c1)) {
+            // The same pair at every point: its first deepest point within reach.
+            if (!pairs_up(c0, c1)) {
                 continue;
             }
-            PhysicsCollider* c0 = collider_of(m->getBody0(), p.m_index0);
-            PhysicsCollider* c1 = collider_of(m->getBody1(), p.m_index1);
-            if (!c0 || !c1 || c0 == c1 || (c0->owner && c0->owner == c1->owner)) {
-                continue;
+            int best = -1;
+            for (int j = 0; j < points; ++j) {
+                btScalar d = m->getContactPoint(j).getDistance();
+                if (d <= kKeepDistance &&
+                    (best < 0 || d < m->getContactPoint(best).getDistance())) {
+                    best = j;
+                }
             }
-            int k = 0;
-            while (k < pairs && (deepest[k].c0 != c0 || deepest[k].c1 != c1)) {
-                ++k;
+            if (best >= 0) {
+                deepest[pairs++] = {c0, c1, best};
             }
-            if (k == pairs) {
-                deepest[pairs++] = {c0, c1, j};
-            } else if (p.getDistance() < m->getContactPoint(deepest[k].point).getDistance()) {
-                deepest[k].point = j;
+        } else {
+            for (int j = 0; j < points; ++j) {
+                const btManifoldPoint& p = m->getContactPoint(j);
+                if (p.getDistance() > kKeepDistance) {
+                    continue;
+                }
+                c0 = collider_of(m->getBody0(), p.m_index0);
+                c1 = collider_of(m->getBody1(), p.m_index1);
+                if (!pairs_up(c0, c1)) {
+                    continue;
+                }
+                int k = 0;
+                while (k < pairs && (deepest[k].c0 != c0 || deepest[k].c1 != c1)) {
+                    ++k;
+                }
+                if (k == pairs) {
+                    deepest[pairs++] = {c0, c1, j};
+                } else if (p.getDistance() < m->getContactPoint(deepest[k].point).getDistance()) {
+                    deepest[k].point = j;
+                }
             }
         }
         for (int k = 0; k < pairs; ++k) {
-            PhysicsCollider* c0 = deepest[k].c0;
-            PhysicsCollider* c1 = deepest[k].c1;
+            PhysicsCollider* a = deepest[k].c0;
+            PhysicsCollider* b = deepest[k].c1;
             const btManifoldPoint& p = m->getContactPoint(deepest[k].point);
             btVector3 normal = p.m_normalWorldOnB;  // from body 1 towards body 0
-            if (c0->id > c1->id) {
-                std::swap(c0, c1);
+            if (a->id > b->id) {
+                std::swap(a, b);
                 normal = -normal;
             }
-            Touch& t = out.emplace_back();
-            t.key_a = c0->id;
-            t.key_b = c1->id;
-            t.collider_a = c0;
-            t.collider_b = c1;
-            t.trigger = c0->is_trigger() || c1->is_trigger();
-            t.distance = static_cast<float>(p.getDistance());
-            t.at = p.getPositionWorldOnB();
-            t.point = from_bt(t.at);
-            t.normal = from_bt(normal);
+            Found& f = out.emplace_back();
+            f.key_a = a->id;
+            f.key_b = b->id;
+            f.collider_a = a;
+            f.collider_b = b;
+            f.trigger = a->is_trigger() || b->is_trigger();
+            f.distance = static_cast<float>(p.getDistance());
+            f.at = p.getPositionWorldOnB();
+            f.normal = normal;
         }
     }
-    std::sort(out.begin(), out.end(), [](const Touch& x, const Touch& y) {
-        return x.same_pair(y) ? x.distance < y.distance : x < y;
-    });
+    auto before = [](const Found& x, const Found& y) {
+        if (x.key_a != y.key_a) {
+            return x.key_a < y.key_a;
+        }
+        return x.key_b != y.key_b ? x.key_b < y.key_b : x.distance < y.distance;
+    };
+    // Found mostly in order already; a list that rises strictly has one sorted order, itself.
+    if (std::adjacent_find(out.begin(), out.end(), [&before](const Found& x, const Found& y) {
+            return !before(x, y);
+        }) != out.end()) {
+        std::sort(out.begin(), out.end(), before);
+    }
     // A pair can still come from two manifolds (a compound body against another); the
     // deepest point stands for it.
     out.erase(std::unique(out.begin(), out.end(),
-                          [](const Touch& x, const Touch& y) { return x.same_pair(y); }),
+                          [](const Found& x, const Found& y) { return x.same_pair(y); }),
               out.end());
 }
 
 // The sides and the speed of a pair that starts touching; a pair that goes on touching keeps
 // those it started with (its colliders, their objects and its speed stay the same).
-void ContactTracker::begin(Touch& t) {
+void ContactTracker::begin(Touch& t) const {
     const PhysicsCollider& c0 = *t.collider_a;
     const PhysicsCollider& c1 = *t.collider_b;
     t.a = {c0.id, ObjectRef(&c0.object()), ObjectRef(&c0.owner_object())};
     t.b = {c1.id, ObjectRef(&c1.object()), ObjectRef(&c1.owner_object())};
+    t.seen = {&c0.object(), &c0.owner_object(), &c1.object(), &c1.owner_object()};
+    t.seen_at = scene_->structure_revision();
     t.speed = static_cast<float>((velocity_at(c0, t.at) - velocity_at(c1, t.at)).length());
+}
+
+bool ContactTracker::Touch::operator<(const Found& f) const {
+    return key_a != f.key_a ? key_a < f.key_a : key_b < f.key_b;
+}
+
+bool ContactTracker::Touch::same_pair(const Found& f) const {
+    return key_a == f.key_a && key_b == f.key_b;
 }
 
 void ContactTracker::after_step(btDispatcher& dispatcher, const SceneGraph& scene) {
     scene_ = &scene;
-    collect(dispatcher, scratch_);
+    collect(dispatcher, found_);
+    uint64_t structure = scene.structure_revision();
+    // Mostly a step finds just the pairs that touched before: each goes on where it stands.
+    if (found_.size() == touching_.size() &&
+        std::equal(found_.begin(), found_.end(), touching_.begin(),
+                   [](const Found& f, const Touch& t) { return t.same_pair(f); })) {
+        for (size_t k = 0; k < found_.size(); ++k) {
+            go_on(touching_[k], found_[k], structure);
+        }
+        dispatch();
+        return;
+    }
     // Exits first: a ball that moves from one trigger into the next leaves before it enters.
     // Both lists are sorted by pair, so the pairs that ended are found in one walk.
     for (size_t i = 0, j = 0; i < touching_.size();) {
-        if (j == scratch_.size() || touching_[i] < scratch_[j]) {
+        if (j == found_.size() || touching_[i] < found_[j]) {
             const Touch& gone = touching_[i++];
             push(gone.trigger ? EventKind::TriggerExit : EventKind::CollisionExit, gone);
-        } else if (scratch_[j] < touching_[i]) {
+        } else if (!touching_[i].same_pair(found_[j])) {
             ++j;
         } else {
             ++i;
@@ -131,27 +202,22 @@ void ContactTracker::after_step(btDispatcher& dispatcher, const SceneGraph& scen
     }
     merged_.clear();
     size_t i = 0;
-    for (Touch& now : scratch_) {
-        while (i < touching_.size() && touching_[i] < now) {
+    for (const Found& f : found_) {
+        while (i < touching_.size() && touching_[i] < f) {
             ++i;  // ended: its exit is queued above
         }
-        if (i < touching_.size() && touching_[i].same_pair(now)) {
-            // Goes on touching: the sides and the speed it started with stay.
-            const Touch& before = touching_[i++];
-            now.a = before.a;
-            now.b = before.b;
-            now.speed = before.speed;
-            merged_.push_back(now);
-            if (now.trigger) {
-                push(EventKind::TriggerStay, now);
-            }
+        if (i < touching_.size() && touching_[i].same_pair(f)) {
+            go_on(merged_.emplace_back(touching_[i++]), f, structure);
             continue;
         }
-        if (now.distance > 0) {
+        if (f.distance > 0) {
             continue;  // near, not touching
         }
+        Touch& now = merged_.emplace_back();
+        now.key_a = f.key_a;
+        now.key_b = f.key_b;
+        take_step(now, f);
         begin(now);
-        merged_.push_back(now);
         push(now.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, now);
         if (now.trigger) {
             push(EventKind::TriggerStay, now);
@@ -161,8 +227,31 @@ void ContactTracker::after_step(btDispatcher& dispatcher, const SceneGraph& scen
     dispatch();
 }
 
+// A pair that goes on touching keeps the sides and the speed it started with; the point is
+// the step's.
+void ContactTracker::go_on(Touch& now, const Found& f, uint64_t structure) {
+    take_step(now, f);
+    if (now.seen_at != structure) {
+        now.seen = Sides::of(now);
+        now.seen_at = structure;
+    }
+    if (now.trigger) {
+        push(EventKind::TriggerStay, now);
+    }
+}
+
+void ContactTracker::take_step(Touch& t, const Found& f) {
+    t.collider_a = f.collider_a;
+    t.collider_b = f.collider_b;
+    t.trigger = f.trigger;
+    t.distance = f.distance;
+    t.at = f.at;
+    t.point = from_bt(f.at);
+    t.normal = from_bt(f.normal);
+}
+
 void ContactTracker::push(EventKind kind, const Touch& touch) {
-    queue_.push_back({kind, touch});
+    queue_.emplace_back(kind, touch);  // built in place: a touch is some 200 bytes
 }
 
 void ContactTracker::collider_removed(const PhysicsCollider& collider) {
@@ -201,28 +290,35 @@ void ContactTracker::dispatch() {
     }
     dispatching_ = true;
     while (next_event_ < queue_.size()) {
-        Event e = queue_[next_event_++];
-        const Touch& t = e.touch;
+        // What a delivery queues goes on the end of the queue, which may move the events:
+        // this one is read by its place, and only what is needed is kept aside.
+        size_t at = next_event_++;
+        const Event& e = queue_[at];
+        EventKind kind = e.kind;
+        bool to_b = e.to_b;
+        uint64_t b_id = e.touch.b.collider_id;
         uint64_t structure = scene_->structure_revision();
-        Sides sides = Sides::of(t);
+        Sides sides = sides_now(e.touch);
         if (!sides.a_collider || !sides.a_owner || !sides.b_collider || !sides.b_owner) {
             continue;  // one side has been destroyed: nobody hears of the pair again
         }
         auto gone = [this](uint64_t id) {
-            return std::find(removed_.begin(), removed_.end(), id) != removed_.end();
+            return !removed_.empty() &&
+                   std::find(removed_.begin(), removed_.end(), id) != removed_.end();
         };
-        bool to_a = e.to_a && !gone(t.a.collider_id);
+        bool to_a = e.to_a && !gone(e.touch.a.collider_id);
         if (to_a) {
-            deliver(e.kind, t, sides.a_collider, sides.a_owner, sides.b_collider, sides.b_owner,
-                    t.normal);
+            deliver(kind, e.touch, sides.a_collider, sides.a_owner, sides.b_collider, sides.b_owner,
+                    e.touch.normal);
         }
-        if (e.to_b && !gone(t.b.collider_id)) {
+        if (to_b && !gone(b_id)) {
+            const Touch& t = queue_[at].touch;
             if (to_a && scene_->structure_revision() != structure) {
                 // What A's side did may have destroyed objects of either side (a destroyed
                 // object changes the scene's structure).
                 sides = Sides::of(t);
             }
-            deliver(e.kind, t, sides.b_collider, sides.b_owner, sides.a_collider, sides.a_owner,
+            deliver(kind, t, sides.b_collider, sides.b_owner, sides.a_collider, sides.a_owner,
                     -t.normal);
         }
     }
@@ -230,6 +326,10 @@ void ContactTracker::dispatch() {
     removed_.clear();
     next_event_ = 0;
     dispatching_ = false;
+}
+
+ContactTracker::Sides ContactTracker::sides_now(const Touch& t) const {
+    return t.seen_at == scene_->structure_revision() ? t.seen : Sides::of(t);
 }
 
 void ContactTracker::deliver(EventKind kind, const Touch& touch, Object* self_collider,

@@ -263,6 +263,16 @@ void PhysicsWorld::Impl::assign_owner(PhysicsCollider& c, PhysicsBody* owner) {
     }
 }
 
+inline void PhysicsWorld::Impl::own_collider_moved(PhysicsCollider& c, const Object& object,
+                                                   uint64_t revision) {
+    // Exactly the case in which sync_collider would only note the revision: on the body's
+    // own object, not waiting for a rebuild, at the scale it was built with, its pose held.
+    if (c.revision != revision && c.object_ptr == &object && !c.needs_rebuild &&
+        c.holds_on_own_object() && object.lossy_scale() == c.built_scale) {
+        c.revision = revision;
+    }
+}
+
 void PhysicsWorld::Impl::sync(int steps_left) {
     moved.take(moved_objects_);
     bool every_collider = structure_dirty || collider_rebuild_pending;
@@ -279,13 +289,35 @@ void PhysicsWorld::Impl::sync(int steps_left) {
             continue;
         }
         b.revision = revision;
+        Object& object = b.object();
         if (b.body && b.in_world && !b.needs_rebuild) {
-            btTransform target = b.com_pose(pose_of(b.object()));
             if (b.kinematic) {
-                b.move = {target, steps_left};
+                // Worked out in place, as com_pose(pose_of(object)) would; the basis comes
+                // from the turn alone, so the same turn, bit for bit, gives the same basis.
+                btTransform& target = b.move.target;
+                Quat turn = object.rotation();
+                // The centre of mass's offset turned with it likewise: target(com_offset) is
+                // that turned offset plus the place.
+                if (!b.move.turn_known || std::memcmp(&turn, &b.move.turn, sizeof turn) != 0) {
+                    btMatrix3x3& basis = target.getBasis();
+                    basis.setRotation(to_bt(turn));
+                    b.move.turn = turn;
+                    b.move.turn_known = true;
+                    b.move.turned_offset = b.com_offset.dot3(basis[0], basis[1], basis[2]);
+                }
+                target.setOrigin(b.move.turned_offset + to_bt(object.position()));
+                b.move.steps_left = steps_left;
             } else {
-                teleport(b, target);
+                teleport(b, b.com_pose(pose_of(object)));
             }
+        }
+        // The colliders on the body's own object moved with it; one whose shape still fits
+        // as built has nothing to do but note the revision, which spares the search below.
+        for (PhysicsCollider* c : b.solids) {
+            own_collider_moved(*c, object, revision);
+        }
+        for (PhysicsCollider* c : b.triggers) {
+            own_collider_moved(*c, object, revision);
         }
     }
     if (every_collider) {
@@ -297,15 +329,24 @@ void PhysicsWorld::Impl::sync(int steps_left) {
         // Only a collider whose object moved can have a new revision; they are taken in the
         // world's own order (ids rise along it), so Bullet sees the same changes in the same
         // order as when every collider is looked at.
+        // One already at its object's revision and not waiting for a rebuild has nothing to
+        // do (a dynamic body's colliders after the write-back, a moved body's checked above).
         to_sync_.clear();
         for (Object* o : moved_objects_) {
             for (auto* c = static_cast<PhysicsCollider*>(o->move_note()); c;
                  c = c->next_on_object) {
-                to_sync_.push_back(c);
+                if (c->needs_rebuild || c->revision != o->transform_revision()) {
+                    to_sync_.push_back(c);
+                }
             }
         }
-        std::sort(to_sync_.begin(), to_sync_.end(),
-                  [](const PhysicsCollider* x, const PhysicsCollider* y) { return x->id < y->id; });
+        auto by_id = [](const PhysicsCollider* x, const PhysicsCollider* y) {
+            return x->id < y->id;
+        };
+        // Mostly taken in order already (the same objects move in the same order each frame).
+        if (!std::is_sorted(to_sync_.begin(), to_sync_.end(), by_id)) {
+            std::sort(to_sync_.begin(), to_sync_.end(), by_id);
+        }
         for (PhysicsCollider* c : to_sync_) {
             sync_collider(*c, steps_left);
         }
@@ -382,7 +423,12 @@ bool PhysicsWorld::Impl::local_pose_holds(PhysicsCollider& c) const {
         c.local_turn = same_turn(kUnturned, c.local.getRotation()) ? PhysicsCollider::Turn::Unturned
                                                                    : PhysicsCollider::Turn::Turned;
     }
-    return c.local_turn == PhysicsCollider::Turn::Unturned;
+    if (c.local_turn != PhysicsCollider::Turn::Unturned) {
+        return false;
+    }
+    c.held = true;
+    c.held_center = c.component->center;
+    return true;
 }
 
 void PhysicsWorld::Impl::rebuild_if_needed(PhysicsBody& b) {
@@ -425,6 +471,7 @@ void PhysicsWorld::Impl::put_collider_in(PhysicsCollider& c) {
 void PhysicsWorld::Impl::rebuild_collider(PhysicsCollider& c) {
     c.needs_rebuild = false;
     c.placed = false;
+    c.held = false;  // the built scale changes
     c.built_scale = c.object().lossy_scale();
     c.revision = c.object().transform_revision();
     take_collider_out(c);
@@ -546,6 +593,10 @@ uint64_t ActionBody::step_count() const {
     return world_.steps;
 }
 
+uint64_t ActionBody::shape_build() const {
+    return record_.shape_build;
+}
+
 RayHit ActionBody::cast_ray(const btVector3& from, const btVector3& to) const {
     int self = static_cast<int>(record_.id);
     return curbside::cast_ray(*world_.world, from, to, [self](const btCollisionObject& o) {
@@ -575,6 +626,7 @@ void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {
         }
     }
     b.com_offset = to_bt(rb.centerOfMass);
+    b.move.turn_known = false;  // its turned offset is worked out afresh
     btTransform com = b.com_pose(pose_of(object));
     btTransform to_local = com.inverse();
 
@@ -624,6 +676,7 @@ void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {
     }
     b.shape = std::move(compound);
     b.child_shapes = std::move(shapes);
+    b.shape_build = ++shape_builds;
     b.kinematic = kinematic;
 
     btRigidBody& body = *b.body;
@@ -729,7 +782,8 @@ void PhysicsWorld::Impl::static_moved(PhysicsCollider& c, const btTransform& pos
         c.own->setInterpolationWorldTransform(c.own->getWorldTransform());
         put_collider_in(c);
     }
-    c.move = {pose, steps_left};
+    c.move.target = pose;
+    c.move.steps_left = steps_left;
 }
 
 void PhysicsWorld::Impl::step(int steps_left) {
@@ -808,11 +862,23 @@ void PhysicsWorld::Impl::write_back(float alpha, bool stepped) {
         } else {
             b.settled_written = false;
         }
-        btTransform com = alpha >= 1 ? b.current : lerp_pose(b.previous, b.current, alpha);
-        btTransform pose = b.object_pose(com);
+        btTransform between;
+        const btTransform* com = &b.current;
+        if (alpha < 1) {
+            between = lerp_pose(b.previous, b.current, alpha);
+            com = &between;
+        }
+        // The object's pose, as object_pose(*com) gives it, without copying the basis.
+        btQuaternion turn;
+        com->getBasis().getRotation(turn);
         Object& object = b.object();
-        object.set_rotation(from_bt(pose.getRotation()));
-        object.set_position(from_bt(pose.getOrigin()));
+        Vec3 place = from_bt((*com)(-b.com_offset));
+        if (!object.parent()) {
+            object.set_local_pose(place, from_bt(turn));  // the world pose itself, as one move
+        } else {
+            object.set_rotation(from_bt(turn));
+            object.set_position(place);
+        }
         note_written(b);
     }
 }

@@ -113,6 +113,10 @@ struct CarController::Bullet {
     std::unique_ptr<btRaycastVehicle> vehicle;
     btRaycastVehicle::btVehicleTuning tuning;
     std::vector<const btCollisionObject*> candidates;  // kept to spare an allocation a step
+    // The chassis shape's box in its own axes, as getAabb gives it, and the shape build it
+    // was taken from.
+    btVector3 shape_low{0, 0, 0}, shape_high{0, 0, 0};
+    uint64_t shape_build = ~uint64_t(0);
 };
 
 CarController::CarController() : bullet_(std::make_unique<Bullet>()) {}
@@ -254,6 +258,7 @@ void CarController::before_physics_step(float dt) {
     if (!b.vehicle || b.chassis != chassis || !(b.com_offset == side->com_offset())) {
         b.chassis = chassis;
         b.com_offset = side->com_offset();
+        b.shape_build = ~uint64_t(0);
         b.tuning.m_suspensionStiffness = suspensionStiffness;
         b.tuning.m_suspensionCompression = suspensionCompression;
         b.tuning.m_suspensionDamping = suspensionDamping;
@@ -414,8 +419,14 @@ void CarController::guard_against_tunnelling(float dt) {
     if (reach < 0.1f) {
         return;  // slow enough for contacts alone
     }
-    btVector3 low, high;
-    chassis.getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+    Bullet& car = *bullet_;
+    if (car.shape_build != car.side->shape_build()) {
+        chassis.getCollisionShape()->getAabb(btTransform::getIdentity(), car.shape_low,
+                                             car.shape_high);
+        car.shape_build = car.side->shape_build();
+    }
+    const btVector3& low = car.shape_low;
+    const btVector3& high = car.shape_high;
     btVector3 centre = (high + low) * 0.5f;
     btVector3 half = (high - low) * 0.5f;
     const btTransform& pose = chassis.getWorldTransform();

@@ -2,6 +2,9 @@
 // both sides, with child colliders reporting themselves, and pairs that end when a side goes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "engine/physics/physics_fixture.h"
 
 namespace curbside::test {
@@ -126,6 +129,66 @@ TEST_F(PhysicsTest, TwoBodiesHearEnterAndExitOnBothSides) {
     events = t.journal().take();
     EXPECT_EQ(events,
               (std::vector<std::string>{"lower:exit:Upper/Upper", "upper:exit:Lower/Lower"}));
+}
+
+// Keeps the first collision a side hears.
+class FirstHit : public Component {
+  public:
+    std::optional<Contact> hit;
+
+  protected:
+    void on_collision_enter(const Contact& c) override {
+        if (!hit) {
+            hit = c;
+        }
+    }
+};
+
+TEST_F(PhysicsTest, ALandingCarriesItsPointNormalAndSpeedToBothSides) {
+    // A body of one collider, and one of two side by side (a compound, whose pairs are found
+    // point by point), each dropped flat from 2.5 m onto the ground.
+    t.engine().components().add<FirstHit>("FirstHit");
+    struct Case {
+        const char* name;
+        const char* colliders;
+        const char* children;
+    };
+    const Case cases[] = {
+        {"Box", R"(, {"type": "BoxCollider"})", "[]"},
+        {"Pair", "", R"([
+            {"name": "Left", "position": [-0.6, 0, 0],
+             "components": [{"type": "BoxCollider"}]},
+            {"name": "Right", "position": [0.6, 0, 0],
+             "components": [{"type": "BoxCollider"}]}])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.load_inline(std::string(R"({"format": 1, "objects": [
+            {"name": "Ground", "position": [0, -0.5, 0],
+             "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}},
+                            {"type": "FirstHit"}]},
+            {"name": ")") +
+                      c.name +
+                      R"(", "position": [0, 3, 0],
+             "components": [{"type": "Rigidbody"}, {"type": "FirstHit"})" +
+                      c.colliders + R"(], "children": )" + c.children + "}]}");
+        t.seconds(1.5);
+        const std::optional<Contact>& body = named(c.name).get<FirstHit>()->hit;
+        const std::optional<Contact>& ground = named("Ground").get<FirstHit>()->hit;
+        ASSERT_TRUE(body && ground);
+        EXPECT_EQ(body->other, &named("Ground"));
+        EXPECT_EQ(ground->other, &named(c.name));
+        // The normal points from the other side towards the one that hears.
+        EXPECT_NEAR(body->normal.y, 1, 1e-3f);
+        EXPECT_NEAR(ground->normal.y, -1, 1e-3f);
+        EXPECT_EQ(body->point, ground->point);
+        EXPECT_NEAR(body->point.y, 0, 0.15f) << "where the bottom meets the ground";
+        EXPECT_LE(std::fabs(body->point.x), 1.1f);
+        EXPECT_LE(std::fabs(body->point.z), 0.5f);
+        float fall = std::sqrt(2 * 9.81f * 2.5f);
+        EXPECT_NEAR(body->relative_speed, fall, 0.5f);
+        EXPECT_EQ(ground->relative_speed, body->relative_speed);
+    }
 }
 
 TEST_F(PhysicsTest, AChildColliderTaggedOnItsOwnIsReportedAsItself) {

@@ -293,5 +293,46 @@ TEST_F(PhysicsTest, ACentreChangedByCodeOnABodysOwnObjectCountsAtItsNextMove) {
         << "the trigger reached the ball";
 }
 
+TEST_F(PhysicsTest, AKinematicBodyMovedEveryFrameFollowsItsTurnCentreAndScale) {
+    // A long kinematic board driven along x a little every frame, as traffic is; then code
+    // turns it, shifts its box's centre without a refresh, and scales it, each in a frame of
+    // its own: each change shows in where rays meet it.
+    t.load_inline(scene(R"(
+        {"name": "Board", "position": [0, 5, 0],
+         "components": [{"type": "Rigidbody", "fields": {"isKinematic": true}},
+                        {"type": "BoxCollider", "fields": {"size": [4, 1, 0.4]}}]}
+    )"));
+    Object& board = named("Board");
+    float x = 0;
+    auto drive = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            x += 0.01f;
+            board.set_position({x, 5, 0});
+            t.frames(1);
+        }
+    };
+    auto meets = [&](Vec3 from) {
+        auto hit = world().raycast(from, {0, -1, 0}, 20);
+        return hit && hit->object == &board;
+    };
+    drive(5);
+    EXPECT_TRUE(meets({x + 1.8f, 10, 0}));
+    EXPECT_FALSE(meets({x, 10, 1.5f}));
+
+    board.set_rotation(Quat::from_axis_angle(Vec3::up(), 1.5707964f));
+    drive(3);
+    EXPECT_TRUE(meets({x, 10, 1.8f})) << "the board lies along z once turned";
+    EXPECT_FALSE(meets({x + 1.5f, 10, 0}));
+
+    board.get<BoxCollider>()->center = {3, 0, 0};  // along the board, now world -z
+    drive(1);
+    EXPECT_TRUE(meets({x, 10, -3})) << "the box moved with its centre";
+    EXPECT_FALSE(meets({x, 10, 0}));
+
+    board.set_local_scale({2, 1, 1});
+    drive(1);
+    EXPECT_TRUE(meets({x, 10, -9.5f})) << "the scaled box reaches twice as far";
+}
+
 }  // namespace
 }  // namespace curbside::test

@@ -245,6 +245,30 @@ TEST_F(VehicleTest, FullThrottleIntoAThinWallNeverPassesThroughIt) {
     }
 }
 
+TEST_F(VehicleTest, AChassisMadeLongerIsGuardedByItsNewNose) {
+    load(R"(,{"name": "Wall", "position": [0, 1.5, 70],
+             "components": [{"type": "BoxCollider", "fields": {"size": [20, 3, 0.3]}}]})");
+    // At 140 km/h from 10 m away, first with the shipped chassis (nose 2.05 m ahead), then
+    // with one a metre longer at each end.
+    struct Run {
+        float length;
+        float nose;
+    };
+    for (const Run& run : {Run{4.1f, 2.05f}, Run{6.1f, 3.05f}}) {
+        SCOPED_TRACE(run.length);
+        auto* chassis = named("Chassis").get<BoxCollider>();
+        chassis->size.z = run.length;
+        chassis->refresh();
+        named("Car").set_position({0, 0, 57});
+        t.frames(1);
+        named("Car").get<Rigidbody>()->set_velocity({0, 0, 39});
+        for (int f = 0; f < 120; ++f) {
+            t.frames(1);
+            ASSERT_LT(named("Car").position().z + run.nose, 70.0f) << "frame " << f;
+        }
+    }
+}
+
 TEST_F(VehicleTest, ATriggerSlabOnTheRoadNeitherLiftsNorDropsTheCar) {
     load(R"(,{"name": "Slab", "position": [0, 0.15, 30],
              "components": [{"type": "BoxCollider", "fields": {"isTrigger": true, "size": [8, 0.3, 6]}},
