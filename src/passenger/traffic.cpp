@@ -396,7 +396,7 @@ Vec3 TrafficDriver::heading() const {
 float TrafficDriver::gap_ahead(const Object* player, Vec3 here, Vec3 way, float length) const {
     // Along its way rather than its nose: coming out of a turn, the nose still points across
     // the lane it is turning into, at the kerb rather than at the queue in that lane.
-    Vec3 ahead = length > 2 ? way.normalized() : heading();
+    Vec3 ahead = length > 2 ? way / length : heading();  // as way.normalized(), whose length it is
     float gap = std::numeric_limits<float>::infinity();
     auto consider = [&](const Object& other, bool follow_only) {
         if (&other == &object()) {
