@@ -68,7 +68,7 @@ std::optional<Edge> edge_at(const std::vector<Object*>& nodes, Vec3 point, Vec3 
 Object* PassengerAutopilot::current_goal() const {
     // With a passenger aboard (the countdown runs) the drop-off comes first, whatever pick-up
     // spot may still stand somewhere.
-    RunObjects& run = run_objects(*this);
+    RunObjects& run = run_.get(*this);
     Object* dropoff = run.drop_off();
     if (UIManager::timercheck && dropoff) {
         return dropoff;
@@ -169,12 +169,11 @@ bool PassengerAutopilot::exit_has_room(const Object& exit) const {
     }
     // A car standing on that stretch is no further than 9 m along and 3 m aside from the exit.
     bool room = true;
-    engine().subsystem<TrafficBoard>().for_each_car_near(
-        exit.position(), 12, [&](const Object& car) {
-            Vec3 rel = flat(car.position() - exit.position());
-            float along = rel.dot(dir);
-            room = room && !(along > -3 && along < 9 && (rel - dir * along).length() < 3);
-        });
+    board_.get(*this).for_each_car_near(exit.position(), 12, [&](const Object& car) {
+        Vec3 rel = flat(car.position() - exit.position());
+        float along = rel.dot(dir);
+        room = room && !(along > -3 && along < 9 && (rel - dir * along).length() < 3);
+    });
     return room;
 }
 
@@ -205,7 +204,7 @@ float PassengerAutopilot::traffic_gap(float direction) const {
     Vec3 ahead = flat(object().forward()).normalized() * direction;
     float gap = std::numeric_limits<float>::infinity();
     // Only cars within 25 m ahead and 4 m aside count: none further than 26 m off.
-    engine().subsystem<TrafficBoard>().for_each_car_near(here, 26, [&](const Object& car) {
+    board_.get(*this).for_each_car_near(here, 26, [&](const Object& car) {
         Vec3 rel = flat(car.position() - here);
         float along = rel.dot(ahead);
         // Wide enough for a long car turning across the lane, short of the oncoming lane.

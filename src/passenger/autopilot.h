@@ -10,12 +10,14 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object_ref.h"
+#include "passenger/run_support.h"
 
 namespace curbside {
 
 class CarController;
 class ComponentRegistry;
 class RaceDirector;
+class TrafficBoard;
 
 class PassengerAutopilot : public Component {
   public:
@@ -54,6 +56,8 @@ class PassengerAutopilot : public Component {
     Vec3 start_;  // where the car stood when it planned the route
     bool race_checked_ = false;
     ObjectRef race_;  // the race it drives, if the scene is one
+    mutable KeptSystem<RunObjects> run_;
+    mutable KeptSystem<TrafficBoard> board_;
 };
 
 void register_passenger_autopilot(ComponentRegistry& registry);

@@ -20,7 +20,7 @@ float flat_distance(Vec3 a, Vec3 b) {
 }  // namespace
 
 void RouteGuide::on_update() {
-    RunObjects& run = run_objects(*this);
+    RunObjects& run = run_.get(*this);
     Object* car = run.player();
     // A passenger waiting has its pick-up marker; once aboard, the drop-off shows.
     Object* goal = run.spot_point();
@@ -40,10 +40,12 @@ void RouteGuide::on_update() {
     Vec3 to = goal->position();
     if (Object* a = arrow.get()) {
         a->set_active(true);
-        a->set_position(from + Vec3{0, height, 0});
+        Vec3 above = from + Vec3{0, height, 0};
         Vec3 way{to.x - from.x, 0, to.z - from.z};
         if (way.length() > 1e-3f) {
-            a->set_rotation(Quat::look_rotation(way));
+            a->set_pose(above, Quat::look_rotation(way));
+        } else {
+            a->set_position(above);
         }
     }
     float metres = flat_distance(from, to);
@@ -67,7 +69,7 @@ void RouteGuide::on_update() {
 
 void StopZone::on_update() {
     State now = State::Away;
-    Object* car = run_objects(*this).player();
+    Object* car = run_.get(*this).player();
     if (car && flat_distance(car->position(), object().position()) <= radius) {
         std::optional<float> kmh = dashboard_speed(engine());
         now = kmh && *kmh <= kStoppedKmh ? State::Stopped : State::TooFast;

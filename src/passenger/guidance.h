@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object_ref.h"
+#include "passenger/run_support.h"
 
 namespace curbside {
 
@@ -28,6 +29,7 @@ class RouteGuide : public Component {
     void on_update() override;
 
   private:
+    KeptSystem<RunObjects> run_;
     Goal goal_ = Goal::None;
     // The label's text as last made, and what it was made for.
     std::string label_;
@@ -53,6 +55,7 @@ class StopZone : public Component {
     void on_update() override;
 
   private:
+    KeptSystem<RunObjects> run_;
     State state_ = State::Away;
     bool painted_ = false;
 };

@@ -50,7 +50,7 @@ void PassengerKeys::on_update() {
     }
     const Input& input = engine().input();
     static const int restart_key = Input::code_of("r");  // found by its name once
-    if (engine().subsystem<UiSystem>().back_pressed()) {
+    if (ui_.get(*this).back_pressed()) {
         hud->pause();
     } else if (input.pressed(restart_key)) {
         // The scene it is on: the run, or the race, which shares this HUD.

@@ -9,10 +9,6 @@
 
 namespace curbside {
 
-RunObjects& run_objects(const Component& asker) {
-    return asker.engine().subsystem<RunObjects>();
-}
-
 void set_label(const ObjectRef& label, std::string_view text) {
     if (Object* o = label.get()) {
         if (auto* t = o->get<Text>(); t && t->text != text) {
@@ -42,10 +38,12 @@ void set_animator_bool(Object& object, std::string_view parameter, bool value) {
 void walk_towards(Object& walker, const Object& target, float step) {
     Vec3 from = walker.position();
     Vec3 to = target.position();
+    Vec3 moved = move_towards(from, to, step);
     if (distance(from, to) > 1e-6f) {
-        walker.set_rotation(Quat::look_rotation(to - from));
+        walker.set_pose(moved, Quat::look_rotation(to - from));
+    } else {
+        walker.set_position(moved);
     }
-    walker.set_position(move_towards(from, to, step));
 }
 
 }  // namespace curbside

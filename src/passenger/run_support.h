@@ -33,7 +33,22 @@ class RunObjects : public EngineSystem {
     NamedLookup spot_point_{names::objects::kSpotPoint};
     TaggedLookup drop_off_{names::tags::kParkingPos};
 };
-RunObjects& run_objects(const Component& asker);
+
+// An engine system that a component asks for every frame, found on its first use: the engine
+// keeps the systems it makes for as long as it runs.
+template <class T>
+class KeptSystem {
+  public:
+    T& get(const Component& asker) {
+        if (!system_) {
+            system_ = &asker.engine().subsystem<T>();
+        }
+        return *system_;
+    }
+
+  private:
+    T* system_ = nullptr;
+};
 
 // Sets the text of the referenced label; a missing one is left alone. A label that says it
 // already is not written again (labels are set every frame with what they said before).

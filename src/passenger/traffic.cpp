@@ -294,13 +294,14 @@ void TrafficDriver::on_destroy() {
 }
 
 void TrafficDriver::place_on(Object& from) {
-    object().set_position(from.position());
     node = choose_from(&from);
     after_ = choose_from(node.get());
     if (Object* target = node.get()) {
         yaw_ = flat_yaw(target->position() - from.position());
         yaw_known_ = true;
-        object().set_rotation(Quat::from_euler_degrees({0, yaw_, 0}));
+        object().set_pose(from.position(), Quat::from_euler_degrees({0, yaw_, 0}));
+    } else {
+        object().set_position(from.position());
     }
 }
 
@@ -395,7 +396,7 @@ Vec3 TrafficDriver::heading() const {
 float TrafficDriver::gap_ahead(const Object* player, Vec3 here, Vec3 way, float length) const {
     // Along its way rather than its nose: coming out of a turn, the nose still points across
     // the lane it is turning into, at the kerb rather than at the queue in that lane.
-    Vec3 ahead = length > 2 ? way.normalized() : heading();
+    Vec3 ahead = length > 2 ? way / length : heading();  // as way.normalized(), whose length it is
     float gap = std::numeric_limits<float>::infinity();
     auto consider = [&](const Object& other, bool follow_only) {
         if (&other == &object()) {
@@ -563,6 +564,7 @@ void TrafficDriver::on_update() {
         still_since_ = -1;
     }
 
+    Vec3 moved = move_towards(here, target->position(), speed_ * dt);
     if (to_node > 1e-4f) {
         float wanted_yaw = flat_yaw(way);
         if (!yaw_known_) {
@@ -572,10 +574,11 @@ void TrafficDriver::on_update() {
         float turn = std::clamp(yaw_difference(yaw_, wanted_yaw), -turnRate * dt, turnRate * dt);
         if (std::fabs(turn) > 1e-4f) {
             yaw_ += turn;
-            object().set_rotation(Quat::from_axis_angle(Vec3::up(), deg_to_rad(yaw_)));
+            object().set_pose(moved, Quat::from_axis_angle(Vec3::up(), deg_to_rad(yaw_)));
+            return;
         }
     }
-    object().set_position(move_towards(here, target->position(), speed_ * dt));
+    object().set_position(moved);
 }
 
 void TrafficSpawner::on_start() {
