@@ -29,20 +29,32 @@ layout(location = 9) in vec4 i_color;
 uniform mat4 u_view_projection;
 uniform mat4 u_light_view_projection;
 uniform vec3 u_light_direction;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient_top;
+uniform vec3 u_ambient_bottom;
 uniform float u_sun_side;  // 1: only the faces the sun lights, -1: only the others, 0: all
-out vec3 v_normal;
 out vec3 v_world;
-out vec4 v_light;
+out vec3 v_light;
+// The meshes are flat: a triangle's corners share its normal, so what the normal alone gives
+// is worked out here once a corner instead of once a pixel.
+flat out vec3 v_normal;
+flat out vec3 v_ambient;  // the colour in the ambient light
+flat out vec3 v_sun;      // what the sun adds where it is not in shadow
 flat out vec4 v_color;
 void main() {
     vec4 world = i_model * vec4(a_position, 1.0);
     v_world = world.xyz;
-    v_normal = i_normal * a_normal;
+    vec3 n = normalize(i_normal * a_normal);
+    v_normal = n;
     v_color = i_color;
-    v_light = u_light_view_projection * world;
-    // The meshes are flat: a triangle's corners share its normal, so all three agree on the
-    // side, and a triangle left out goes wholly beyond the far plane.
-    bool sunlit = dot(v_normal, -u_light_direction) > 0.0;
+    // The light's projection is orthographic: w is 1.
+    v_light = (u_light_view_projection * world).xyz;
+    float diffuse = max(dot(n, -u_light_direction), 0.0);
+    v_ambient = i_color.rgb * mix(u_ambient_bottom, u_ambient_top, n.y * 0.5 + 0.5);
+    v_sun = i_color.rgb * u_light_color * diffuse;
+    // All three corners agree on the side, and a triangle left out goes wholly beyond the
+    // far plane.
+    bool sunlit = diffuse > 0.0;
     bool kept = u_sun_side == 0.0 || (u_sun_side > 0.0) == sunlit;
     gl_Position = kept ? u_view_projection * world : vec4(0.0, 0.0, 2.0, 1.0);
 }
@@ -53,14 +65,12 @@ void main() {
 constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
-in vec3 v_normal;
 in vec3 v_world;
-in vec4 v_light;
+in vec3 v_light;
+flat in vec3 v_normal;
+flat in vec3 v_ambient;
+flat in vec3 v_sun;
 flat in vec4 v_color;
-uniform vec3 u_light_direction;  // the way the light travels
-uniform vec3 u_light_color;
-uniform vec3 u_ambient_top;
-uniform vec3 u_ambient_bottom;
 uniform sampler2DShadow u_shadow_map;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
@@ -93,9 +103,8 @@ float lit_share() {
 #if !SHADOWS
     return 1.0;
 #else
-    // The light's projection is orthographic: w is 1. A power of two for the map's size makes
-    // its reciprocal exact.
-    vec3 p = v_light.xyz * 0.5 + 0.5;
+    // A power of two for the map's size makes its reciprocal exact.
+    vec3 p = v_light * 0.5 + 0.5;
     bool inside = p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0;
     // The mean of nine filtered lookups a texel apart, which weighs the 4 x 4 texels round p
     // by (1 - f, 1, 1, f) each way; four filtered lookups placed between the texels weigh
@@ -117,11 +126,8 @@ float lit_share() {
 }
 
 void main() {
-    vec3 n = normalize(v_normal);
-    float diffuse = max(dot(n, -u_light_direction), 0.0);
-    float light = diffuse > 0.0 ? lit_share() : 1.0;
-    vec3 ambient = mix(u_ambient_bottom, u_ambient_top, n.y * 0.5 + 0.5);
-    vec3 color = v_color.rgb * (ambient + u_light_color * diffuse * light + lamps(n));
+    // Where the sun does not reach, v_sun is nothing and the lookup's share of it too.
+    vec3 color = v_ambient + v_sun * lit_share() + v_color.rgb * lamps(v_normal);
     // Bright light rolls off before white with the hue kept, so a lit yellow stays yellow.
     float peak = max(color.r, max(color.g, color.b));
     color = peak > 0.85 ? color * ((0.85 + 0.15 * (1.0 - exp((0.85 - peak) / 0.15))) / peak)
