@@ -416,6 +416,34 @@ Color scaled(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
+// The lamps' rectangle on the screen and the four strips round it (see draw_scene).
+constexpr size_t kLampParts = 5;
+
+// A rectangle of the screen's pixels, from the bottom left, the far sides excluded.
+struct PixelRect {
+    int x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    bool meets(const PixelRect& o) const {
+        return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+    }
+};
+
+// Widens `r` to take in where `q` (a point's clip coordinates) lands on a `width` x `height`
+// screen, with a margin for rounding; false when the point lies too near or behind the eye
+// to be placed.
+bool take_in(PixelRect& r, const std::array<float, 4>& q, float nearest_w, int width, int height) {
+    if (q[3] < nearest_w) {
+        return false;
+    }
+    float x = (q[0] / q[3] * 0.5f + 0.5f) * static_cast<float>(width);
+    float y = (q[1] / q[3] * 0.5f + 0.5f) * static_cast<float>(height);
+    r.x0 = std::min(r.x0, static_cast<int>(std::floor(x)) - 2);
+    r.y0 = std::min(r.y0, static_cast<int>(std::floor(y)) - 2);
+    r.x1 = std::max(r.x1, static_cast<int>(std::ceil(x)) + 3);
+    r.y1 = std::max(r.y1, static_cast<int>(std::ceil(y)) + 3);
+    return true;
+}
+
 }  // namespace
 
 struct GlRenderer::Program {
@@ -962,8 +990,77 @@ void GlRenderer::draw_scene(int width, int height) {
         }
     }
 
+    // Where on the screen the lamps can light: a lamp lights only inside its cone and its
+    // range, which lie in a pyramid from the lamp out to a square past the range. Outside the
+    // bounding rectangle of the pyramids' corners on the screen (widened for rounding) each
+    // lamp adds exactly nothing, and the shader without lamps draws the same pixels for less.
+    // No split when a pyramid reaches behind the camera or a cone is too wide to bound.
+    bool lamp_split = lamp_count > 0;
+    PixelRect lamp_rect{width, height, 0, 0};
+    for (const Light* l : lamps) {
+        float half = deg_to_rad(l->spotAngle) / 2 + deg_to_rad(2);
+        if (half > deg_to_rad(75)) {
+            lamp_split = false;
+            break;
+        }
+        Vec3 apex = l->object().position();
+        Vec3 axis = l->object().forward().normalized();
+        Vec3 across = axis.cross(std::fabs(axis.y) > 0.9f ? Vec3{1, 0, 0} : Vec3::up());
+        Vec3 u = across.normalized(), v = axis.cross(across).normalized();
+        float out = l->range * 1.05f + 0.1f;
+        float r = out * std::tan(half);
+        Vec3 c = apex + axis * out;
+        for (Vec3 p :
+             {apex, c + u * r + v * r, c + u * r - v * r, c - u * r + v * r, c - u * r - v * r}) {
+            if (!take_in(lamp_rect, view_projection.transform(p), near_clip * 0.5f, width,
+                         height)) {
+                lamp_split = false;
+                break;
+            }
+        }
+        if (!lamp_split) {
+            break;
+        }
+    }
+    lamp_rect = {std::clamp(lamp_rect.x0, 0, width), std::clamp(lamp_rect.y0, 0, height),
+                 std::clamp(lamp_rect.x1, 0, width), std::clamp(lamp_rect.y1, 0, height)};
+    if (lamp_rect.x0 >= lamp_rect.x1 || lamp_rect.y0 >= lamp_rect.y1) {
+        lamp_rect = {0, 0, 0, 0};
+    } else if (lamp_rect.x0 == 0 && lamp_rect.y0 == 0 && lamp_rect.x1 == width &&
+               lamp_rect.y1 == height) {
+        lamp_split = false;
+    }
+    // The lamps' rectangle and the strips round it.
+    const PixelRect& lr = lamp_rect;
+    const std::array<PixelRect, kLampParts> lamp_parts = {
+        lr, PixelRect{0, 0, width, lr.y0}, PixelRect{0, lr.y1, width, height},
+        PixelRect{0, lr.y0, lr.x0, lr.y1}, PixelRect{lr.x1, lr.y0, width, lr.y1}};
+    // Which of the parts an instance reaches into: the corners of its unit primitive's box
+    // on the screen bound it.
+    auto parts_reached = [&](const Instance& in) {
+        std::array<bool, kLampParts> reached{};
+        Mat4 model;
+        std::copy(std::begin(in.model), std::end(in.model), model.m.begin());
+        Mat4 mvp = view_projection * model;
+        PixelRect bounds{width, height, 0, 0};
+        bool placed = true;
+        for (int c = 0; placed && c < 8; ++c) {
+            Vec3 corner{c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, c & 4 ? 0.5f : -0.5f};
+            placed = take_in(bounds, mvp.transform(corner), near_clip * 0.5f, width, height);
+        }
+        for (size_t i = 0; i < kLampParts; ++i) {
+            reached[i] = !lamp_parts[i].empty() && (!placed || bounds.meets(lamp_parts[i]));
+        }
+        return reached;
+    };
+
     // Every instance of the frame goes into one buffer, the draws take their parts of it.
     using Batches = std::array<Batch, kMeshKinds>;
+    // A group's batches for each part of the screen (see lamp_parts).
+    struct Parted {
+        std::array<Batches, kLampParts> parts;
+        int triangles = 0;  // of the group, each once
+    };
     frame_instances_.clear();
     auto add = [&](const Groups& groups) {
         Batches out;
@@ -972,13 +1069,41 @@ void GlRenderer::draw_scene(int width, int height) {
         }
         return out;
     };
+    // A group drawn with the lamps split goes in once for each part of the screen, with only
+    // the instances that reach into it; any other group once, in part 0.
+    auto add_parted = [&](const Groups& groups, bool with_lamps) {
+        Parted out;
+        for (size_t k = 0; k < kMeshKinds; ++k) {
+            out.triangles +=
+                mesh(static_cast<MeshKind>(k)).vertices / 3 * static_cast<int>(groups[k].size());
+        }
+        if (!with_lamps || !lamp_split) {
+            out.parts[0] = add(groups);
+            return out;
+        }
+        std::array<Groups, kLampParts> split;
+        for (size_t k = 0; k < kMeshKinds; ++k) {
+            for (const Instance& in : groups[k]) {
+                auto reached = parts_reached(in);
+                for (size_t i = 0; i < kLampParts; ++i) {
+                    if (reached[i]) {
+                        split[i][k].push_back(in);
+                    }
+                }
+            }
+        }
+        for (size_t i = 0; i < kLampParts; ++i) {
+            out.parts[i] = add(split[i]);
+        }
+        return out;
+    };
     Batches caster_batches = add(casters);
-    Batches opaque_batches[2][2], decal_batches[2][2], scenery_batches[2];
+    Parted opaque_batches[2][2], decal_batches[2][2], scenery_batches[2];
     for (int s = 0; s < 2; ++s) {
-        scenery_batches[s] = add(scenery[s]);
+        scenery_batches[s] = add_parted(scenery[s], s == 1);
         for (int l = 0; l < 2; ++l) {
-            opaque_batches[s][l] = add(opaque[s][l]);
-            decal_batches[s][l] = add(decals[s][l]);
+            opaque_batches[s][l] = add_parted(opaque[s][l], l == 1);
+            decal_batches[s][l] = add_parted(decals[s][l], l == 1);
         }
     }
     std::vector<Batch> clear_batches;
@@ -1042,108 +1167,49 @@ void GlRenderer::draw_scene(int width, int height) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
 
-    // Where on the screen the lamps can light: a lamp lights only inside its cone and its
-    // range, which lie in a pyramid from the lamp out to a square past the range. Outside the
-    // bounding rectangle of the pyramids' corners on the screen (widened for rounding) each
-    // lamp adds exactly nothing, and the shader without lamps draws the same pixels for less.
-    // No split when a pyramid reaches behind the camera or a cone is too wide to bound.
-    struct Rect {
-        int x0, y0, x1, y1;  // pixels from the bottom left, the far sides excluded
-    };
-    bool lamp_split = lamp_count > 0;
-    Rect lamp_rect{width, height, 0, 0};
-    for (const Light* l : lamps) {
-        float half = deg_to_rad(l->spotAngle) / 2 + deg_to_rad(2);
-        if (half > deg_to_rad(75)) {
-            lamp_split = false;
-            break;
-        }
-        Vec3 apex = l->object().position();
-        Vec3 axis = l->object().forward().normalized();
-        Vec3 across = axis.cross(std::fabs(axis.y) > 0.9f ? Vec3{1, 0, 0} : Vec3::up());
-        Vec3 u = across.normalized(), v = axis.cross(across).normalized();
-        float out = l->range * 1.05f + 0.1f;
-        float r = out * std::tan(half);
-        Vec3 c = apex + axis * out;
-        for (Vec3 p :
-             {apex, c + u * r + v * r, c + u * r - v * r, c - u * r + v * r, c - u * r - v * r}) {
-            auto q = view_projection.transform(p);
-            if (q[3] < near_clip * 0.5f) {
-                lamp_split = false;
-                break;
-            }
-            float x = (q[0] / q[3] * 0.5f + 0.5f) * static_cast<float>(width);
-            float y = (q[1] / q[3] * 0.5f + 0.5f) * static_cast<float>(height);
-            lamp_rect.x0 = std::min(lamp_rect.x0, static_cast<int>(std::floor(x)) - 2);
-            lamp_rect.y0 = std::min(lamp_rect.y0, static_cast<int>(std::floor(y)) - 2);
-            lamp_rect.x1 = std::max(lamp_rect.x1, static_cast<int>(std::ceil(x)) + 3);
-            lamp_rect.y1 = std::max(lamp_rect.y1, static_cast<int>(std::ceil(y)) + 3);
-        }
-        if (!lamp_split) {
-            break;
-        }
-    }
-    lamp_rect = {std::clamp(lamp_rect.x0, 0, width), std::clamp(lamp_rect.y0, 0, height),
-                 std::clamp(lamp_rect.x1, 0, width), std::clamp(lamp_rect.y1, 0, height)};
-    if (lamp_rect.x0 >= lamp_rect.x1 || lamp_rect.y0 >= lamp_rect.y1) {
-        lamp_rect = {0, 0, 0, 0};
-    } else if (lamp_rect.x0 == 0 && lamp_rect.y0 == 0 && lamp_rect.x1 == width &&
-               lamp_rect.y1 == height) {
-        lamp_split = false;
-    }
-    // Draws with the lamps inside their rectangle and without them in the strips round it,
-    // counting the triangles once.
-    auto draw_lit = [&](bool with_shadows, bool with_lamps, const auto& draw_all,
-                        float sun_side = 0) {
+    // Draws with the lamps inside their rectangle and without them in the strips round it
+    // (draw_part draws a part's batches), counting the group's triangles once.
+    auto draw_lit = [&](bool with_shadows, bool with_lamps, const Parted& group,
+                        const auto& draw_part, float sun_side = 0) {
         if (!with_lamps || !lamp_split) {
             use_lit(with_shadows, with_lamps, sun_side);
-            draw_all();
+            draw_part(group.parts[0]);
             return;
         }
-        const Rect r = lamp_rect;
-        const Rect parts[5] = {r,
-                               {0, 0, width, r.y0},
-                               {0, r.y1, width, height},
-                               {0, r.y0, r.x0, r.y1},
-                               {r.x1, r.y0, width, r.y1}};
-        int triangles = stats_.triangles, once = -1;
+        int triangles = stats_.triangles;
         glEnable(GL_SCISSOR_TEST);
-        for (size_t i = 0; i < 5; ++i) {
-            const Rect& p = parts[i];
-            if (p.x0 >= p.x1 || p.y0 >= p.y1) {
+        for (size_t i = 0; i < kLampParts; ++i) {
+            const PixelRect& p = lamp_parts[i];
+            if (p.empty()) {
                 continue;
             }
             use_lit(with_shadows, i == 0, sun_side);
             glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
-            draw_all();
-            if (once < 0) {
-                once = stats_.triangles - triangles;
-            }
+            draw_part(group.parts[i]);
         }
         glDisable(GL_SCISSOR_TEST);
-        stats_.triangles = triangles + std::max(once, 0);
+        stats_.triangles = triangles + group.triangles;
     };
     // Faces turned from the sun take no light from it, so their shadow lookup is thrown away:
     // opaque surfaces that take a shadow are drawn in two goes, the sunlit faces with the
     // lookup and the others with the shader without it, each pixel once as before.
-    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Batches& batches,
+    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Parted& group,
                            bool split_by_sun) {
-        if (std::all_of(batches.begin(), batches.end(),
-                        [](const Batch& b) { return b.count == 0; })) {
+        if (group.triangles == 0) {
             return;
         }
-        auto draw_all = [&] {
+        auto draw_part = [&](const Batches& batches) {
             for (const Batch& b : batches) {
                 draw_instances(b);
             }
         };
         if (!with_shadows || !split_by_sun) {
-            draw_lit(with_shadows, with_lamps, draw_all);
+            draw_lit(with_shadows, with_lamps, group, draw_part);
             return;
         }
-        draw_lit(true, with_lamps, draw_all, 1.0f);
+        draw_lit(true, with_lamps, group, draw_part, 1.0f);
         int counted = stats_.triangles;
-        draw_lit(false, with_lamps, draw_all, -1.0f);
+        draw_lit(false, with_lamps, group, draw_part, -1.0f);
         stats_.triangles = counted;  // each triangle once, as the player sees it
     };
     for (int s = 1; s >= 0; --s) {
@@ -1159,8 +1225,8 @@ void GlRenderer::draw_scene(int width, int height) {
                         [](const auto& g) { return g.empty(); })) {
             continue;
         }
-        draw_lit(false, l, [&] {
-            for (const Batch& b : scenery_batches[l]) {
+        draw_lit(false, l, scenery_batches[l], [&](const Batches& batches) {
+            for (const Batch& b : batches) {
                 if (b.kind == MeshKind::Plane) {
                     glDisable(GL_CULL_FACE);
                 } else {
