@@ -1219,6 +1219,9 @@ void GlRenderer::draw_scene(int width, int height) {
     }
     // The scenery after the course, so that the depth test spares what the course hides; its
     // closed, unmirrored shapes show no back faces, which would be shaded and then covered.
+    // The meshes' faces turn anticlockwise seen from outside in the game's left-handed world;
+    // the view's mirror into GL's right-handed one turns them clockwise on the screen.
+    glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     for (int l = 1; l >= 0; --l) {
         if (std::all_of(scenery[l].begin(), scenery[l].end(),
@@ -1237,6 +1240,7 @@ void GlRenderer::draw_scene(int width, int height) {
         });
     }
     glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     // The sky after the opaque surfaces, only where none is: the ground and the buildings
     // cover most of the picture, and each pixel is shaded once.
     glDepthMask(GL_FALSE);

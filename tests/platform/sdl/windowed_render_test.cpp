@@ -134,6 +134,39 @@ TEST_F(WindowedTest, ImagesShowTheirPictureOrTheirColourWhenItCannotBeRead) {
     EXPECT_NE(pic.at(640 - 30, 610 - 50), (std::array<int, 3>{255, 255, 0})) << "beside the tip";
 }
 
+// Two alike boxes seen from above, one of the course and one of the scenery (which is drawn
+// with its faces turned from the camera left out): each shows its sunlit top, alike.
+TEST_F(WindowedTest, ScenerySeenFromOutsideShowsItsNearFaces) {
+    TempDir assets;
+    std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
+                          assets.path() / "fonts");
+    assets.write("scenes/registry.json", R"({"format": 1, "scenes": ["boxes"], "aliases": {}})");
+    assets.write("scenes/boxes.json", R"({"format": 1, "objects": [
+        {"name": "Sun", "rotation": [70, 20, 0], "components": [{"type": "Light", "fields": {
+            "color": [1, 1, 1, 1], "intensity": 0.8, "ambient": [0.3, 0.3, 0.3, 1],
+            "shadows": false}}]},
+        {"name": "Camera", "position": [0, 9, -6], "rotation": [55, 0, 0],
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 50}}]},
+        {"name": "Course", "position": [-2, 1, 0], "scale": [2, 2, 2], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.8, 0.8, 0.8, 1]}}]},
+        {"name": "Scenery", "position": [2, 1, 0], "scale": [2, 2, 2], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.8, 0.8, 0.8, 1],
+                                                "receiveShadows": false}}]}
+        ]})");
+    std::string shot = (dir.path() / "shot.png").string();
+    ProcessResult r =
+        run_script("boxes", "frames 2\nscreenshot " + shot + "\n", assets.path().string());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Picture pic = load(shot);
+    ASSERT_TRUE(pic.pixels);
+    // The camera looks down between the boxes: they show their tops and their fronts, the
+    // left one 160 pixels left of the middle, the right one as far right.
+    auto course_top = pic.at(640 - 160, 280), scenery_top = pic.at(640 + 160, 280);
+    EXPECT_GT(course_top[0], 150) << "the course box's sunlit top";
+    EXPECT_EQ(course_top, scenery_top) << "the scenery box's top, lit alike";
+    EXPECT_EQ(pic.at(640 - 160, 400), pic.at(640 + 160, 400)) << "their fronts, alike";
+}
+
 TEST_F(WindowedTest, ACaptureThatCannotBeWrittenFailsTheScript) {
     ProcessResult r = run_script("render_check", "screenshot /nonexistent/dir/shot.png\n");
     EXPECT_EQ(r.exit_code, 3);
