@@ -6,6 +6,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -165,6 +166,48 @@ TEST_F(WindowedTest, ScenerySeenFromOutsideShowsItsNearFaces) {
     EXPECT_GT(course_top[0], 150) << "the course box's sunlit top";
     EXPECT_EQ(course_top, scenery_top) << "the scenery box's top, lit alike";
     EXPECT_EQ(pic.at(640 - 160, 400), pic.at(640 + 160, 400)) << "their fronts, alike";
+}
+
+// A caster moved while the camera and the sun stay: its shadow follows it, and the picture is
+// the one of a run where it stood there from the start (the shadow map is drawn again only
+// round what moved; the other post's shadow stays where it was).
+TEST_F(WindowedTest, AShadowFollowsItsMovedCaster) {
+    TempDir assets;
+    std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
+                          assets.path() / "fonts");
+    assets.write("scenes/registry.json", R"({"format": 1, "scenes": ["posts"], "aliases": {}})");
+    assets.write("scenes/posts.json", R"({"format": 1, "objects": [
+        {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "fields": {
+            "color": [1, 1, 1, 1], "intensity": 0.8, "ambient": [0.3, 0.3, 0.3, 1]}}]},
+        {"name": "Camera", "position": [0, 12, -10], "rotation": [50, 0, 0],
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 50}}]},
+        {"name": "Ground", "scale": [40, 1, 40], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "plane", "color": [0.8, 0.8, 0.8, 1]}}]},
+        {"name": "Still", "position": [-4, 1.5, 0], "scale": [1, 3, 1], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.2, 0.3, 0.9, 1]}}]},
+        {"name": "Moved", "position": [3, 1.5, -2], "scale": [1, 3, 1], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.9, 0.3, 0.2, 1]}}]}
+        ]})");
+    std::string moved = (dir.path() / "moved.png").string();
+    std::string placed = (dir.path() / "placed.png").string();
+    std::string before = (dir.path() / "before.png").string();
+    ASSERT_EQ(run_script("posts",
+                         "frames 3\nscreenshot " + before + "\nplace Moved 2 1.5 3\nframes 3\n" +
+                             "screenshot " + moved + "\n",
+                         assets.path().string())
+                  .exit_code,
+              0);
+    ASSERT_EQ(run_script("posts", "place Moved 2 1.5 3\nframes 3\nscreenshot " + placed + "\n",
+                         assets.path().string())
+                  .exit_code,
+              0);
+    Picture a = load(moved), b = load(placed), c = load(before);
+    ASSERT_TRUE(a.pixels && b.pixels && c.pixels);
+    size_t bytes = static_cast<size_t>(a.width) * static_cast<size_t>(a.height) * 4;
+    EXPECT_TRUE(std::equal(a.pixels.get(), a.pixels.get() + bytes, b.pixels.get()))
+        << "the picture after the move is the one with the post there from the start";
+    EXPECT_FALSE(std::equal(a.pixels.get(), a.pixels.get() + bytes, c.pixels.get()))
+        << "the move shows";
 }
 
 TEST_F(WindowedTest, ACaptureThatCannotBeWrittenFailsTheScript) {
