@@ -1054,95 +1054,6 @@ void GlRenderer::draw_scene(int width, int height) {
         return reached;
     };
 
-    // The shadow map is drawn again only where a caster or the light's view changed.
-    if (!shadows && shadow_valid_) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);  // lit everywhere, as above
-        shadow_valid_ = false;
-    }
-    std::optional<PixelRect> shadow_region;  // the texels to draw again
-    Groups redrawn;                          // the casters that reach into them
-    if (shadows) {
-        const int size = shadow_size_;
-        // The texels a caster covers, and a margin for rounding.
-        auto footprint = [&](const Instance& in) {
-            Mat4 model;
-            std::copy(std::begin(in.model), std::end(in.model), model.m.begin());
-            Mat4 to_light = light_vp * model;
-            PixelRect texels{size, size, 0, 0};
-            for (int c = 0; c < 8; ++c) {
-                Vec3 corner{c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, c & 4 ? 0.5f : -0.5f};
-                // The light's projection is orthographic: w is 1.
-                take_in(texels, to_light.transform(corner), 0.5f, size, size);
-            }
-            return texels;
-        };
-        auto widen = [](PixelRect& r, const PixelRect& o) {
-            r = {std::min(r.x0, o.x0), std::min(r.y0, o.y0), std::max(r.x1, o.x1),
-                 std::max(r.y1, o.y1)};
-        };
-        // Only a caster's placement goes into the map, and a resting body still creeps by a
-        // float's last digit a frame: a caster counts as moved once its placement has changed
-        // by more than the slack since the map was drawn (its corners by under a millimetre).
-        auto placed_alike = [](const Instance& a, const Instance& b) {
-            for (size_t i = 0; i < 16; ++i) {
-                if (std::fabs(a.model[i] - b.model[i]) > kShadowSlack / 2) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        size_t count = 0;
-        bool same_casters = shadow_valid_ && light_vp.m == shadow_light_vp_.m;
-        for (size_t k = 0; k < kMeshKinds; ++k) {
-            count += casters[k].size();
-            same_casters = same_casters && shadow_counts_[k] == casters[k].size();
-        }
-        if (same_casters && shadow_casters_.size() == count) {
-            // The same casters in the same view: only the texels under where the moved ones
-            // were and are now are drawn again, with every caster that reaches into them.
-            PixelRect moved{size, size, 0, 0};
-            size_t i = 0;
-            for (const auto& group : casters) {
-                for (const Instance& in : group) {
-                    if (!placed_alike(shadow_casters_[i], in)) {
-                        widen(moved, footprint(shadow_casters_[i]));
-                        widen(moved, footprint(in));
-                        shadow_casters_[i] = in;
-                    }
-                    ++i;
-                }
-            }
-            moved = {std::clamp(moved.x0, 0, size), std::clamp(moved.y0, 0, size),
-                     std::clamp(moved.x1, 0, size), std::clamp(moved.y1, 0, size)};
-            if (!moved.empty()) {
-                shadow_region = moved;
-                for (size_t k = 0; k < kMeshKinds; ++k) {
-                    for (const Instance& in : casters[k]) {
-                        if (footprint(in).meets(moved)) {
-                            redrawn[k].push_back(in);
-                        }
-                    }
-                }
-            }
-        } else {
-            shadow_region = PixelRect{0, 0, size, size};
-            redrawn = casters;
-            shadow_valid_ = true;
-            if (new_light_view) {
-                shadow_focus_ = focus;
-                shadow_light_dir_ = light_dir;
-            }
-            shadow_light_vp_ = light_vp;
-            shadow_casters_.clear();
-            for (size_t k = 0; k < kMeshKinds; ++k) {
-                shadow_casters_.insert(shadow_casters_.end(), casters[k].begin(), casters[k].end());
-                shadow_counts_[k] = casters[k].size();
-            }
-        }
-    }
-
     // Every instance of the frame goes into one buffer, the draws take their parts of it.
     using Batches = std::array<Batch, kMeshKinds>;
     // A group's batches for each part of the screen (see lamp_parts).
@@ -1198,7 +1109,7 @@ void GlRenderer::draw_scene(int width, int height) {
         }
         return out;
     };
-    Batches caster_batches = add(redrawn);
+    Batches caster_batches = add(casters);
     Parted opaque_batches[2][2], decal_batches[2][2], scenery_batches[2];
     for (int s = 0; s < 2; ++s) {
         scenery_batches[s] = add_parted(scenery[s], s == 1);
@@ -1213,9 +1124,49 @@ void GlRenderer::draw_scene(int width, int height) {
     }
     upload_instances();
 
-    if (shadow_region) {
-        draw_shadows(light_vp, caster_batches, shadow_region->x0, shadow_region->y0,
-                     shadow_region->x1 - shadow_region->x0, shadow_region->y1 - shadow_region->y0);
+    // The shadow map is drawn again only when a caster or the light's view changed.
+    if (!shadows && shadow_valid_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);  // lit everywhere, as above
+        shadow_valid_ = false;
+    }
+    if (shadows) {
+        size_t count = 0;
+        for (const auto& g : casters) {
+            count += g.size();
+        }
+        const Instance* first = frame_instances_.data() + caster_batches[0].first;
+        // Only a caster's placement goes into the map, and a resting body still creeps by a
+        // float's last digit a frame: a caster counts as moved once its placement has changed
+        // by more than the slack since the map was drawn (its corners by under a millimetre).
+        auto placed_alike = [](const Instance& a, const Instance& b) {
+            for (size_t i = 0; i < 16; ++i) {
+                if (std::fabs(a.model[i] - b.model[i]) > kShadowSlack / 2) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        bool same = shadow_valid_ && light_vp.m == shadow_light_vp_.m &&
+                    shadow_casters_.size() == count &&
+                    std::equal(shadow_casters_.begin(), shadow_casters_.end(), first, placed_alike);
+        for (size_t k = 0; same && k < kMeshKinds; ++k) {
+            same = shadow_counts_[k] == caster_batches[k].count;
+        }
+        if (!same) {
+            draw_shadows(light_vp, caster_batches);
+            shadow_valid_ = true;
+            if (new_light_view) {
+                shadow_focus_ = focus;
+                shadow_light_dir_ = light_dir;
+            }
+            shadow_light_vp_ = light_vp;
+            shadow_casters_.assign(first, first + count);
+            for (size_t k = 0; k < kMeshKinds; ++k) {
+                shadow_counts_[k] = caster_batches[k].count;
+            }
+        }
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(target));
@@ -1417,12 +1368,9 @@ void GlRenderer::draw_instances(const Batch& b) {
     stats_.triangles += m.vertices / 3 * static_cast<int>(b.count);
 }
 
-void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMeshKinds>& casters,
-                              int x, int y, int w, int h) {
+void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMeshKinds>& casters) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, shadow_size_, shadow_size_);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, w, h);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -1438,7 +1386,6 @@ void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMes
     }
     stats_.triangles = triangles;  // counts what the player sees
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::draw_sky(const Mat4& rotation, float fov, float aspect, const SkyGradient& sky) {

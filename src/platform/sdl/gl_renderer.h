@@ -85,9 +85,8 @@ class GlRenderer {
     void set_lamps(Program& p, const std::vector<const Light*>& lamps, float share);
     void draw_instances(const Batch& batch);
     void draw_scene(int width, int height);
-    // Draws the casters into the part of the shadow map from texel (x, y), w x h texels.
     void draw_shadows(const Mat4& light_view_projection,
-                      const std::array<Batch, kMeshKinds>& casters, int x, int y, int w, int h);
+                      const std::array<Batch, kMeshKinds>& casters);
     void draw_sky(const Mat4& view_rotation, float fov, float aspect, const SkyGradient& sky);
     void draw_ui(int width, int height, std::span<const UiDrawItem> items);
     const MeshBuffer& mesh(MeshKind kind) const;

@@ -169,8 +169,8 @@ TEST_F(WindowedTest, ScenerySeenFromOutsideShowsItsNearFaces) {
 }
 
 // A caster moved while the camera and the sun stay: its shadow follows it, and the picture is
-// the one of a run where it stood there from the start (the shadow map is drawn again only
-// round what moved; the other post's shadow stays where it was).
+// the one of a run where it stood there from the start (the shadow map, kept while nothing
+// moves, is drawn again).
 TEST_F(WindowedTest, AShadowFollowsItsMovedCaster) {
     TempDir assets;
     std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
