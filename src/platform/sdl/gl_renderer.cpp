@@ -444,6 +444,27 @@ bool take_in(PixelRect& r, const std::array<float, 4>& q, float nearest_w, int w
     return true;
 }
 
+// The part of a convex polygon on the inner side of each plane (see frustum_planes).
+std::vector<Vec3> clipped(std::vector<Vec3> polygon,
+                          const std::array<std::array<float, 4>, 6>& planes) {
+    for (const auto& q : planes) {
+        std::vector<Vec3> kept;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            Vec3 a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+            float da = q[0] * a.x + q[1] * a.y + q[2] * a.z + q[3];
+            float db = q[0] * b.x + q[1] * b.y + q[2] * b.z + q[3];
+            if (da >= 0) {
+                kept.push_back(a);
+            }
+            if ((da >= 0) != (db >= 0)) {
+                kept.push_back(a + (b - a) * (da / (da - db)));
+            }
+        }
+        polygon = std::move(kept);
+    }
+    return polygon;
+}
+
 }  // namespace
 
 struct GlRenderer::Program {
@@ -1054,6 +1075,82 @@ void GlRenderer::draw_scene(int width, int height) {
         return reached;
     };
 
+    // The texels of the shadow map that what takes a shadow on the screen looks up (with a
+    // margin): the map is drawn only there, without the casters that reach none of them. A
+    // plane counts only with its part in the camera's view, the ground being most of it.
+    const int map_size = shadow_size_;
+    PixelRect needed{map_size, map_size, 0, 0}, shadow_part{0, 0, map_size, map_size};
+    auto take_in_texels = [&](PixelRect& texels, Vec3 p) {
+        // The light's projection is orthographic: w is 1.
+        take_in(texels, light_vp.transform(p), 0.5f, map_size, map_size);
+    };
+    auto footprint = [&](const Instance& in) {
+        Mat4 model;
+        std::copy(std::begin(in.model), std::end(in.model), model.m.begin());
+        PixelRect texels{map_size, map_size, 0, 0};
+        for (int c = 0; c < 8; ++c) {
+            take_in_texels(texels,
+                           model.transform_point(
+                               {c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, c & 4 ? 0.5f : -0.5f}));
+        }
+        return texels;
+    };
+    // A receiver counts with the part of its box (of a plane: its quad) in the camera's view.
+    auto needs = [&](MeshKind kind, const Instance& in) {
+        Mat4 model;
+        std::copy(std::begin(in.model), std::end(in.model), model.m.begin());
+        for (int face = 0; face < 6; ++face) {
+            if (kind == MeshKind::Plane && face != 3) {
+                continue;  // its quad at y = 0 only
+            }
+            const int axis = face / 2;
+            std::vector<Vec3> quad;
+            for (int c = 0; c < 4; ++c) {
+                float p[3];
+                p[axis] = kind == MeshKind::Plane ? 0.0f : face % 2 ? 0.5f : -0.5f;
+                p[(axis + 1) % 3] = c == 1 || c == 2 ? 0.5f : -0.5f;
+                p[(axis + 2) % 3] = c >= 2 ? 0.5f : -0.5f;
+                quad.push_back(model.transform_point({p[0], p[1], p[2]}));
+            }
+            for (Vec3 v : clipped(std::move(quad), planes)) {
+                take_in_texels(needed, v);
+            }
+        }
+    };
+    if (shadows) {
+        for (const auto* receivers : {&opaque[1][0], &opaque[1][1], &decals[1][0], &decals[1][1]}) {
+            for (size_t k = 0; k < kMeshKinds; ++k) {
+                for (const Instance& in : (*receivers)[k]) {
+                    needs(static_cast<MeshKind>(k), in);
+                }
+            }
+        }
+        for (const MeshRenderer* r : clear) {
+            if (in_shadow_map(r->object())) {
+                needs(r->kind(), instance_of(*r));
+            }
+        }
+        // The part kept while it holds what is needed, so that a creeping camera does not
+        // change the casters drawn; else what is needed and a margin for the camera to move in.
+        const auto& kept = shadow_texels_;
+        bool in_kept = shadow_valid_ && light_vp.m == shadow_light_vp_.m && needed.x0 >= kept[0] &&
+                       needed.y0 >= kept[1] && needed.x1 <= kept[2] && needed.y1 <= kept[3];
+        const int margin = map_size / 32;
+        if (in_kept) {
+            shadow_part = {kept[0], kept[1], kept[2], kept[3]};
+        } else if (needed.empty()) {
+            shadow_part = {0, 0, 0, 0};
+        } else {
+            shadow_part = {std::max(needed.x0 - margin, 0), std::max(needed.y0 - margin, 0),
+                           std::min(needed.x1 + margin, map_size),
+                           std::min(needed.y1 + margin, map_size)};
+        }
+        for (auto& group : casters) {
+            std::erase_if(group,
+                          [&](const Instance& in) { return !footprint(in).meets(shadow_part); });
+        }
+    }
+
     // Every instance of the frame goes into one buffer, the draws take their parts of it.
     using Batches = std::array<Batch, kMeshKinds>;
     // A group's batches for each part of the screen (see lamp_parts).
@@ -1148,14 +1245,19 @@ void GlRenderer::draw_scene(int width, int height) {
             }
             return true;
         };
+        const auto& drawn = shadow_texels_;
         bool same = shadow_valid_ && light_vp.m == shadow_light_vp_.m &&
+                    shadow_part.x0 == drawn[0] && shadow_part.y0 == drawn[1] &&
+                    shadow_part.x1 == drawn[2] && shadow_part.y1 == drawn[3] &&
                     shadow_casters_.size() == count &&
                     std::equal(shadow_casters_.begin(), shadow_casters_.end(), first, placed_alike);
         for (size_t k = 0; same && k < kMeshKinds; ++k) {
             same = shadow_counts_[k] == caster_batches[k].count;
         }
         if (!same) {
-            draw_shadows(light_vp, caster_batches);
+            draw_shadows(light_vp, caster_batches, shadow_part.x0, shadow_part.y0,
+                         shadow_part.x1 - shadow_part.x0, shadow_part.y1 - shadow_part.y0);
+            shadow_texels_ = {shadow_part.x0, shadow_part.y0, shadow_part.x1, shadow_part.y1};
             shadow_valid_ = true;
             if (new_light_view) {
                 shadow_focus_ = focus;
@@ -1368,10 +1470,14 @@ void GlRenderer::draw_instances(const Batch& b) {
     stats_.triangles += m.vertices / 3 * static_cast<int>(b.count);
 }
 
-void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMeshKinds>& casters) {
+void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMeshKinds>& casters,
+                              int x, int y, int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, shadow_size_, shadow_size_);
+    // The whole map is cleared, which the driver does for less than a part of it.
     glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
@@ -1386,6 +1492,7 @@ void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMes
     }
     stats_.triangles = triangles;  // counts what the player sees
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::draw_sky(const Mat4& rotation, float fov, float aspect, const SkyGradient& sky) {
