@@ -210,6 +210,34 @@ TEST_F(WindowedTest, AShadowFollowsItsMovedCaster) {
         << "the move shows";
 }
 
+// A post behind the camera, out of its view, with the sun low behind it: its long shadow falls
+// into the view and shows there (the shadow map keeps the casters of what is seen).
+TEST_F(WindowedTest, ACasterOutOfViewStillCastsItsShadowIntoIt) {
+    TempDir assets;
+    std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
+                          assets.path() / "fonts");
+    assets.write("scenes/registry.json", R"({"format": 1, "scenes": ["behind"], "aliases": {}})");
+    assets.write("scenes/behind.json", R"({"format": 1, "objects": [
+        {"name": "Sun", "rotation": [30, 0, 0], "components": [{"type": "Light", "fields": {
+            "color": [1, 1, 1, 1], "intensity": 0.8, "ambient": [0.3, 0.3, 0.3, 1]}}]},
+        {"name": "Camera", "position": [0, 6, -10], "rotation": [30, 0, 0],
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 50}}]},
+        {"name": "Ground", "scale": [60, 1, 60], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "plane", "color": [0.8, 0.8, 0.8, 1]}}]},
+        {"name": "Post", "position": [0, 5, -16], "scale": [2, 10, 2], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.5, 0.5, 0.5, 1]}}]}
+        ]})");
+    std::string shot = (dir.path() / "shot.png").string();
+    ASSERT_EQ(run_script("behind", "frames 3\nscreenshot " + shot + "\n", assets.path().string())
+                  .exit_code,
+              0);
+    Picture pic = load(shot);
+    ASSERT_TRUE(pic.pixels);
+    auto shade = pic.at(640, 600), sunlit = pic.at(300, 600);
+    EXPECT_LT(shade[0] + 40, sunlit[0]) << "the post's shadow, low in the middle";
+    EXPECT_EQ(pic.at(640, 200), sunlit) << "the ground beyond the shadow's end is lit";
+}
+
 TEST_F(WindowedTest, ACaptureThatCannotBeWrittenFailsTheScript) {
     ProcessResult r = run_script("render_check", "screenshot /nonexistent/dir/shot.png\n");
     EXPECT_EQ(r.exit_code, 3);
