@@ -29,20 +29,32 @@ layout(location = 9) in vec4 i_color;
 uniform mat4 u_view_projection;
 uniform mat4 u_light_view_projection;
 uniform vec3 u_light_direction;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient_top;
+uniform vec3 u_ambient_bottom;
 uniform float u_sun_side;  // 1: only the faces the sun lights, -1: only the others, 0: all
-out vec3 v_normal;
 out vec3 v_world;
-out vec4 v_light;
+out vec3 v_light;
+// The meshes are flat: a triangle's corners share its normal, so what the normal alone gives
+// is worked out here once a corner instead of once a pixel.
+flat out vec3 v_normal;
+flat out vec3 v_ambient;  // the colour in the ambient light
+flat out vec3 v_sun;      // what the sun adds where it is not in shadow
 flat out vec4 v_color;
 void main() {
     vec4 world = i_model * vec4(a_position, 1.0);
     v_world = world.xyz;
-    v_normal = i_normal * a_normal;
+    vec3 n = normalize(i_normal * a_normal);
+    v_normal = n;
     v_color = i_color;
-    v_light = u_light_view_projection * world;
-    // The meshes are flat: a triangle's corners share its normal, so all three agree on the
-    // side, and a triangle left out goes wholly beyond the far plane.
-    bool sunlit = dot(v_normal, -u_light_direction) > 0.0;
+    // The light's projection is orthographic: w is 1.
+    v_light = (u_light_view_projection * world).xyz;
+    float diffuse = max(dot(n, -u_light_direction), 0.0);
+    v_ambient = i_color.rgb * mix(u_ambient_bottom, u_ambient_top, n.y * 0.5 + 0.5);
+    v_sun = i_color.rgb * u_light_color * diffuse;
+    // All three corners agree on the side, and a triangle left out goes wholly beyond the
+    // far plane.
+    bool sunlit = diffuse > 0.0;
     bool kept = u_sun_side == 0.0 || (u_sun_side > 0.0) == sunlit;
     gl_Position = kept ? u_view_projection * world : vec4(0.0, 0.0, 2.0, 1.0);
 }
@@ -53,14 +65,12 @@ void main() {
 constexpr const char* kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
-in vec3 v_normal;
 in vec3 v_world;
-in vec4 v_light;
+in vec3 v_light;
+flat in vec3 v_normal;
+flat in vec3 v_ambient;
+flat in vec3 v_sun;
 flat in vec4 v_color;
-uniform vec3 u_light_direction;  // the way the light travels
-uniform vec3 u_light_color;
-uniform vec3 u_ambient_top;
-uniform vec3 u_ambient_bottom;
 uniform sampler2DShadow u_shadow_map;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
@@ -93,9 +103,8 @@ float lit_share() {
 #if !SHADOWS
     return 1.0;
 #else
-    // The light's projection is orthographic: w is 1. A power of two for the map's size makes
-    // its reciprocal exact.
-    vec3 p = v_light.xyz * 0.5 + 0.5;
+    // A power of two for the map's size makes its reciprocal exact.
+    vec3 p = v_light * 0.5 + 0.5;
     bool inside = p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0;
     // The mean of nine filtered lookups a texel apart, which weighs the 4 x 4 texels round p
     // by (1 - f, 1, 1, f) each way; four filtered lookups placed between the texels weigh
@@ -117,11 +126,8 @@ float lit_share() {
 }
 
 void main() {
-    vec3 n = normalize(v_normal);
-    float diffuse = max(dot(n, -u_light_direction), 0.0);
-    float light = diffuse > 0.0 ? lit_share() : 1.0;
-    vec3 ambient = mix(u_ambient_bottom, u_ambient_top, n.y * 0.5 + 0.5);
-    vec3 color = v_color.rgb * (ambient + u_light_color * diffuse * light + lamps(n));
+    // Where the sun does not reach, v_sun is nothing and the lookup's share of it too.
+    vec3 color = v_ambient + v_sun * lit_share() + v_color.rgb * lamps(v_normal);
     // Bright light rolls off before white with the hue kept, so a lit yellow stays yellow.
     float peak = max(color.r, max(color.g, color.b));
     color = peak > 0.85 ? color * ((0.85 + 0.15 * (1.0 - exp((0.85 - peak) / 0.15))) / peak)
@@ -408,6 +414,55 @@ bool shown(const UiDrawItem& item) {
 
 Color scaled(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
+}
+
+// The lamps' rectangle on the screen and the four strips round it (see draw_scene).
+constexpr size_t kLampParts = 5;
+
+// A rectangle of the screen's pixels, from the bottom left, the far sides excluded.
+struct PixelRect {
+    int x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    bool meets(const PixelRect& o) const {
+        return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+    }
+};
+
+// Widens `r` to take in where `q` (a point's clip coordinates) lands on a `width` x `height`
+// screen, with a margin for rounding; false when the point lies too near or behind the eye
+// to be placed.
+bool take_in(PixelRect& r, const std::array<float, 4>& q, float nearest_w, int width, int height) {
+    if (q[3] < nearest_w) {
+        return false;
+    }
+    float x = (q[0] / q[3] * 0.5f + 0.5f) * static_cast<float>(width);
+    float y = (q[1] / q[3] * 0.5f + 0.5f) * static_cast<float>(height);
+    r.x0 = std::min(r.x0, static_cast<int>(std::floor(x)) - 2);
+    r.y0 = std::min(r.y0, static_cast<int>(std::floor(y)) - 2);
+    r.x1 = std::max(r.x1, static_cast<int>(std::ceil(x)) + 3);
+    r.y1 = std::max(r.y1, static_cast<int>(std::ceil(y)) + 3);
+    return true;
+}
+
+// The part of a convex polygon on the inner side of each plane (see frustum_planes).
+std::vector<Vec3> clipped(std::vector<Vec3> polygon,
+                          const std::array<std::array<float, 4>, 6>& planes) {
+    for (const auto& q : planes) {
+        std::vector<Vec3> kept;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            Vec3 a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+            float da = q[0] * a.x + q[1] * a.y + q[2] * a.z + q[3];
+            float db = q[0] * b.x + q[1] * b.y + q[2] * b.z + q[3];
+            if (da >= 0) {
+                kept.push_back(a);
+            }
+            if ((da >= 0) != (db >= 0)) {
+                kept.push_back(a + (b - a) * (da / (da - db)));
+            }
+        }
+        polygon = std::move(kept);
+    }
+    return polygon;
 }
 
 }  // namespace
@@ -956,23 +1011,208 @@ void GlRenderer::draw_scene(int width, int height) {
         }
     }
 
+    // Where on the screen the lamps can light: a lamp lights only inside its cone and its
+    // range, which lie in a pyramid from the lamp out to a square past the range. Outside the
+    // bounding rectangle of the pyramids' corners on the screen (widened for rounding) each
+    // lamp adds exactly nothing, and the shader without lamps draws the same pixels for less.
+    // No split when a pyramid reaches behind the camera or a cone is too wide to bound.
+    bool lamp_split = lamp_count > 0;
+    PixelRect lamp_rect{width, height, 0, 0};
+    for (const Light* l : lamps) {
+        float half = deg_to_rad(l->spotAngle) / 2 + deg_to_rad(2);
+        if (half > deg_to_rad(75)) {
+            lamp_split = false;
+            break;
+        }
+        Vec3 apex = l->object().position();
+        Vec3 axis = l->object().forward().normalized();
+        Vec3 across = axis.cross(std::fabs(axis.y) > 0.9f ? Vec3{1, 0, 0} : Vec3::up());
+        Vec3 u = across.normalized(), v = axis.cross(across).normalized();
+        float out = l->range * 1.05f + 0.1f;
+        float r = out * std::tan(half);
+        Vec3 c = apex + axis * out;
+        for (Vec3 p :
+             {apex, c + u * r + v * r, c + u * r - v * r, c - u * r + v * r, c - u * r - v * r}) {
+            if (!take_in(lamp_rect, view_projection.transform(p), near_clip * 0.5f, width,
+                         height)) {
+                lamp_split = false;
+                break;
+            }
+        }
+        if (!lamp_split) {
+            break;
+        }
+    }
+    lamp_rect = {std::clamp(lamp_rect.x0, 0, width), std::clamp(lamp_rect.y0, 0, height),
+                 std::clamp(lamp_rect.x1, 0, width), std::clamp(lamp_rect.y1, 0, height)};
+    if (lamp_rect.x0 >= lamp_rect.x1 || lamp_rect.y0 >= lamp_rect.y1) {
+        lamp_rect = {0, 0, 0, 0};
+    } else if (lamp_rect.x0 == 0 && lamp_rect.y0 == 0 && lamp_rect.x1 == width &&
+               lamp_rect.y1 == height) {
+        lamp_split = false;
+    }
+    // The lamps' rectangle and the strips round it.
+    const PixelRect& lr = lamp_rect;
+    const std::array<PixelRect, kLampParts> lamp_parts = {
+        lr, PixelRect{0, 0, width, lr.y0}, PixelRect{0, lr.y1, width, height},
+        PixelRect{0, lr.y0, lr.x0, lr.y1}, PixelRect{lr.x1, lr.y0, width, lr.y1}};
+    // Which of the parts an instance reaches into: the corners of its unit primitive's box
+    // on the screen bound it.
+    auto parts_reached = [&](const Instance& in) {
+        std::array<bool, kLampParts> reached{};
+        Mat4 model;
+        std::copy(std::begin(in.model), std::end(in.model), model.m.begin());
+        Mat4 mvp = view_projection * model;
+        PixelRect bounds{width, height, 0, 0};
+        bool placed = true;
+        for (int c = 0; placed && c < 8; ++c) {
+            Vec3 corner{c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, c & 4 ? 0.5f : -0.5f};
+            placed = take_in(bounds, mvp.transform(corner), near_clip * 0.5f, width, height);
+        }
+        for (size_t i = 0; i < kLampParts; ++i) {
+            reached[i] = !lamp_parts[i].empty() && (!placed || bounds.meets(lamp_parts[i]));
+        }
+        return reached;
+    };
+
+    // The texels of the shadow map that what takes a shadow on the screen looks up (with a
+    // margin): the map is drawn only there, without the casters that reach none of them. A
+    // plane counts only with its part in the camera's view, the ground being most of it.
+    const int map_size = shadow_size_;
+    PixelRect needed{map_size, map_size, 0, 0}, shadow_part{0, 0, map_size, map_size};
+    auto take_in_texels = [&](PixelRect& texels, Vec3 p) {
+        // The light's projection is orthographic: w is 1.
+        take_in(texels, light_vp.transform(p), 0.5f, map_size, map_size);
+    };
+    auto footprint = [&](const Instance& in) {
+        Mat4 model;
+        std::copy(std::begin(in.model), std::end(in.model), model.m.begin());
+        PixelRect texels{map_size, map_size, 0, 0};
+        for (int c = 0; c < 8; ++c) {
+            take_in_texels(texels,
+                           model.transform_point(
+                               {c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, c & 4 ? 0.5f : -0.5f}));
+        }
+        return texels;
+    };
+    // A receiver counts with the part of its box (of a plane: its quad) in the camera's view.
+    auto needs = [&](MeshKind kind, const Instance& in) {
+        Mat4 model;
+        std::copy(std::begin(in.model), std::end(in.model), model.m.begin());
+        for (int face = 0; face < 6; ++face) {
+            if (kind == MeshKind::Plane && face != 3) {
+                continue;  // its quad at y = 0 only
+            }
+            const int axis = face / 2;
+            std::vector<Vec3> quad;
+            for (int c = 0; c < 4; ++c) {
+                float p[3];
+                p[axis] = kind == MeshKind::Plane ? 0.0f : face % 2 ? 0.5f : -0.5f;
+                p[(axis + 1) % 3] = c == 1 || c == 2 ? 0.5f : -0.5f;
+                p[(axis + 2) % 3] = c >= 2 ? 0.5f : -0.5f;
+                quad.push_back(model.transform_point({p[0], p[1], p[2]}));
+            }
+            for (Vec3 v : clipped(std::move(quad), planes)) {
+                take_in_texels(needed, v);
+            }
+        }
+    };
+    if (shadows) {
+        for (const auto* receivers : {&opaque[1][0], &opaque[1][1], &decals[1][0], &decals[1][1]}) {
+            for (size_t k = 0; k < kMeshKinds; ++k) {
+                for (const Instance& in : (*receivers)[k]) {
+                    needs(static_cast<MeshKind>(k), in);
+                }
+            }
+        }
+        for (const MeshRenderer* r : clear) {
+            if (in_shadow_map(r->object())) {
+                needs(r->kind(), instance_of(*r));
+            }
+        }
+        // The part kept while it holds what is needed, so that a creeping camera does not
+        // change the casters drawn; else what is needed and a margin for the camera to move in.
+        const auto& kept = shadow_texels_;
+        bool in_kept = shadow_valid_ && light_vp.m == shadow_light_vp_.m && needed.x0 >= kept[0] &&
+                       needed.y0 >= kept[1] && needed.x1 <= kept[2] && needed.y1 <= kept[3];
+        const int margin = map_size / 32;
+        if (in_kept) {
+            shadow_part = {kept[0], kept[1], kept[2], kept[3]};
+        } else if (needed.empty()) {
+            shadow_part = {0, 0, 0, 0};
+        } else {
+            shadow_part = {std::max(needed.x0 - margin, 0), std::max(needed.y0 - margin, 0),
+                           std::min(needed.x1 + margin, map_size),
+                           std::min(needed.y1 + margin, map_size)};
+        }
+        for (auto& group : casters) {
+            std::erase_if(group,
+                          [&](const Instance& in) { return !footprint(in).meets(shadow_part); });
+        }
+    }
+
     // Every instance of the frame goes into one buffer, the draws take their parts of it.
     using Batches = std::array<Batch, kMeshKinds>;
+    // A group's batches for each part of the screen (see lamp_parts).
+    struct Parted {
+        std::array<Batches, kLampParts> parts;
+        int triangles = 0;  // of the group, each once
+    };
     frame_instances_.clear();
+    // A unit primitive wholly farther from the eye than the near plane's corners is not cut
+    // by it; one that is not mirrored keeps its faces' winding.
+    auto seen_from_outside = [&](const Instance& in) {
+        const float* m = in.model;
+        Vec3 x{m[0], m[1], m[2]}, y{m[4], m[5], m[6]}, z{m[8], m[9], m[10]};
+        float radius = 0.87f * std::max({x.length(), y.length(), z.length()});
+        return x.cross(y).dot(z) > 0 &&
+               distance(Vec3{m[12], m[13], m[14]}, eye) > radius + 2 * near_clip;
+    };
     auto add = [&](const Groups& groups) {
         Batches out;
         for (size_t k = 0; k < kMeshKinds; ++k) {
             out[k] = add_batch(static_cast<MeshKind>(k), groups[k]);
+            out[k].back_faces_hidden =
+                static_cast<MeshKind>(k) != MeshKind::Plane &&
+                std::all_of(groups[k].begin(), groups[k].end(), seen_from_outside);
+        }
+        return out;
+    };
+    // A group drawn with the lamps split goes in once for each part of the screen, with only
+    // the instances that reach into it; any other group once, in part 0.
+    auto add_parted = [&](const Groups& groups, bool with_lamps) {
+        Parted out;
+        for (size_t k = 0; k < kMeshKinds; ++k) {
+            out.triangles +=
+                mesh(static_cast<MeshKind>(k)).vertices / 3 * static_cast<int>(groups[k].size());
+        }
+        if (!with_lamps || !lamp_split) {
+            out.parts[0] = add(groups);
+            return out;
+        }
+        std::array<Groups, kLampParts> split;
+        for (size_t k = 0; k < kMeshKinds; ++k) {
+            for (const Instance& in : groups[k]) {
+                auto reached = parts_reached(in);
+                for (size_t i = 0; i < kLampParts; ++i) {
+                    if (reached[i]) {
+                        split[i][k].push_back(in);
+                    }
+                }
+            }
+        }
+        for (size_t i = 0; i < kLampParts; ++i) {
+            out.parts[i] = add(split[i]);
         }
         return out;
     };
     Batches caster_batches = add(casters);
-    Batches opaque_batches[2][2], decal_batches[2][2], scenery_batches[2];
+    Parted opaque_batches[2][2], decal_batches[2][2], scenery_batches[2];
     for (int s = 0; s < 2; ++s) {
-        scenery_batches[s] = add(scenery[s]);
+        scenery_batches[s] = add_parted(scenery[s], s == 1);
         for (int l = 0; l < 2; ++l) {
-            opaque_batches[s][l] = add(opaque[s][l]);
-            decal_batches[s][l] = add(decals[s][l]);
+            opaque_batches[s][l] = add_parted(opaque[s][l], l == 1);
+            decal_batches[s][l] = add_parted(decals[s][l], l == 1);
         }
     }
     std::vector<Batch> clear_batches;
@@ -1005,14 +1245,19 @@ void GlRenderer::draw_scene(int width, int height) {
             }
             return true;
         };
+        const auto& drawn = shadow_texels_;
         bool same = shadow_valid_ && light_vp.m == shadow_light_vp_.m &&
+                    shadow_part.x0 == drawn[0] && shadow_part.y0 == drawn[1] &&
+                    shadow_part.x1 == drawn[2] && shadow_part.y1 == drawn[3] &&
                     shadow_casters_.size() == count &&
                     std::equal(shadow_casters_.begin(), shadow_casters_.end(), first, placed_alike);
         for (size_t k = 0; same && k < kMeshKinds; ++k) {
             same = shadow_counts_[k] == caster_batches[k].count;
         }
         if (!same) {
-            draw_shadows(light_vp, caster_batches);
+            draw_shadows(light_vp, caster_batches, shadow_part.x0, shadow_part.y0,
+                         shadow_part.x1 - shadow_part.x0, shadow_part.y1 - shadow_part.y0);
+            shadow_texels_ = {shadow_part.x0, shadow_part.y0, shadow_part.x1, shadow_part.y1};
             shadow_valid_ = true;
             if (new_light_view) {
                 shadow_focus_ = focus;
@@ -1031,113 +1276,64 @@ void GlRenderer::draw_scene(int width, int height) {
     glClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
+    // The meshes' faces turn anticlockwise seen from outside in the game's left-handed world;
+    // the view's mirror into GL's right-handed one turns them clockwise on the screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
 
-    // Where on the screen the lamps can light: a lamp lights only inside its cone and its
-    // range, which lie in a pyramid from the lamp out to a square past the range. Outside the
-    // bounding rectangle of the pyramids' corners on the screen (widened for rounding) each
-    // lamp adds exactly nothing, and the shader without lamps draws the same pixels for less.
-    // No split when a pyramid reaches behind the camera or a cone is too wide to bound.
-    struct Rect {
-        int x0, y0, x1, y1;  // pixels from the bottom left, the far sides excluded
-    };
-    bool lamp_split = lamp_count > 0;
-    Rect lamp_rect{width, height, 0, 0};
-    for (const Light* l : lamps) {
-        float half = deg_to_rad(l->spotAngle) / 2 + deg_to_rad(2);
-        if (half > deg_to_rad(75)) {
-            lamp_split = false;
-            break;
-        }
-        Vec3 apex = l->object().position();
-        Vec3 axis = l->object().forward().normalized();
-        Vec3 across = axis.cross(std::fabs(axis.y) > 0.9f ? Vec3{1, 0, 0} : Vec3::up());
-        Vec3 u = across.normalized(), v = axis.cross(across).normalized();
-        float out = l->range * 1.05f + 0.1f;
-        float r = out * std::tan(half);
-        Vec3 c = apex + axis * out;
-        for (Vec3 p :
-             {apex, c + u * r + v * r, c + u * r - v * r, c - u * r + v * r, c - u * r - v * r}) {
-            auto q = view_projection.transform(p);
-            if (q[3] < near_clip * 0.5f) {
-                lamp_split = false;
-                break;
-            }
-            float x = (q[0] / q[3] * 0.5f + 0.5f) * static_cast<float>(width);
-            float y = (q[1] / q[3] * 0.5f + 0.5f) * static_cast<float>(height);
-            lamp_rect.x0 = std::min(lamp_rect.x0, static_cast<int>(std::floor(x)) - 2);
-            lamp_rect.y0 = std::min(lamp_rect.y0, static_cast<int>(std::floor(y)) - 2);
-            lamp_rect.x1 = std::max(lamp_rect.x1, static_cast<int>(std::ceil(x)) + 3);
-            lamp_rect.y1 = std::max(lamp_rect.y1, static_cast<int>(std::ceil(y)) + 3);
-        }
-        if (!lamp_split) {
-            break;
-        }
-    }
-    lamp_rect = {std::clamp(lamp_rect.x0, 0, width), std::clamp(lamp_rect.y0, 0, height),
-                 std::clamp(lamp_rect.x1, 0, width), std::clamp(lamp_rect.y1, 0, height)};
-    if (lamp_rect.x0 >= lamp_rect.x1 || lamp_rect.y0 >= lamp_rect.y1) {
-        lamp_rect = {0, 0, 0, 0};
-    } else if (lamp_rect.x0 == 0 && lamp_rect.y0 == 0 && lamp_rect.x1 == width &&
-               lamp_rect.y1 == height) {
-        lamp_split = false;
-    }
-    // Draws with the lamps inside their rectangle and without them in the strips round it,
-    // counting the triangles once.
-    auto draw_lit = [&](bool with_shadows, bool with_lamps, const auto& draw_all,
-                        float sun_side = 0) {
+    // Draws with the lamps inside their rectangle and without them in the strips round it
+    // (draw_part draws a part's batches), counting the group's triangles once.
+    auto draw_lit = [&](bool with_shadows, bool with_lamps, const Parted& group,
+                        const auto& draw_part, float sun_side = 0) {
         if (!with_lamps || !lamp_split) {
             use_lit(with_shadows, with_lamps, sun_side);
-            draw_all();
+            draw_part(group.parts[0]);
             return;
         }
-        const Rect r = lamp_rect;
-        const Rect parts[5] = {r,
-                               {0, 0, width, r.y0},
-                               {0, r.y1, width, height},
-                               {0, r.y0, r.x0, r.y1},
-                               {r.x1, r.y0, width, r.y1}};
-        int triangles = stats_.triangles, once = -1;
+        int triangles = stats_.triangles;
         glEnable(GL_SCISSOR_TEST);
-        for (size_t i = 0; i < 5; ++i) {
-            const Rect& p = parts[i];
-            if (p.x0 >= p.x1 || p.y0 >= p.y1) {
+        for (size_t i = 0; i < kLampParts; ++i) {
+            const PixelRect& p = lamp_parts[i];
+            if (p.empty()) {
                 continue;
             }
             use_lit(with_shadows, i == 0, sun_side);
             glScissor(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
-            draw_all();
-            if (once < 0) {
-                once = stats_.triangles - triangles;
-            }
+            draw_part(group.parts[i]);
         }
         glDisable(GL_SCISSOR_TEST);
-        stats_.triangles = triangles + std::max(once, 0);
+        stats_.triangles = triangles + group.triangles;
     };
     // Faces turned from the sun take no light from it, so their shadow lookup is thrown away:
     // opaque surfaces that take a shadow are drawn in two goes, the sunlit faces with the
     // lookup and the others with the shader without it, each pixel once as before.
-    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Batches& batches,
-                           bool split_by_sun) {
-        if (std::all_of(batches.begin(), batches.end(),
-                        [](const Batch& b) { return b.count == 0; })) {
+    // Solid surfaces are split by the sun, and their faces turned from the camera are left
+    // out where the others hide them: shaded, they would only be covered.
+    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Parted& group, bool solid) {
+        if (group.triangles == 0) {
             return;
         }
-        auto draw_all = [&] {
+        auto draw_part = [&](const Batches& batches) {
             for (const Batch& b : batches) {
+                if (solid && b.back_faces_hidden) {
+                    glEnable(GL_CULL_FACE);
+                } else {
+                    glDisable(GL_CULL_FACE);
+                }
                 draw_instances(b);
             }
         };
-        if (!with_shadows || !split_by_sun) {
-            draw_lit(with_shadows, with_lamps, draw_all);
+        if (!with_shadows || !solid) {
+            draw_lit(with_shadows, with_lamps, group, draw_part);
             return;
         }
-        draw_lit(true, with_lamps, draw_all, 1.0f);
+        draw_lit(true, with_lamps, group, draw_part, 1.0f);
         int counted = stats_.triangles;
-        draw_lit(false, with_lamps, draw_all, -1.0f);
+        draw_lit(false, with_lamps, group, draw_part, -1.0f);
         stats_.triangles = counted;  // each triangle once, as the player sees it
     };
     for (int s = 1; s >= 0; --s) {
@@ -1147,14 +1343,13 @@ void GlRenderer::draw_scene(int width, int height) {
     }
     // The scenery after the course, so that the depth test spares what the course hides; its
     // closed, unmirrored shapes show no back faces, which would be shaded and then covered.
-    glCullFace(GL_BACK);
     for (int l = 1; l >= 0; --l) {
         if (std::all_of(scenery[l].begin(), scenery[l].end(),
                         [](const auto& g) { return g.empty(); })) {
             continue;
         }
-        draw_lit(false, l, [&] {
-            for (const Batch& b : scenery_batches[l]) {
+        draw_lit(false, l, scenery_batches[l], [&](const Batches& batches) {
+            for (const Batch& b : batches) {
                 if (b.kind == MeshKind::Plane) {
                     glDisable(GL_CULL_FACE);
                 } else {
@@ -1165,6 +1360,7 @@ void GlRenderer::draw_scene(int width, int height) {
         });
     }
     glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     // The sky after the opaque surfaces, only where none is: the ground and the buildings
     // cover most of the picture, and each pixel is shaded once.
     glDepthMask(GL_FALSE);
@@ -1274,10 +1470,14 @@ void GlRenderer::draw_instances(const Batch& b) {
     stats_.triangles += m.vertices / 3 * static_cast<int>(b.count);
 }
 
-void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMeshKinds>& casters) {
+void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMeshKinds>& casters,
+                              int x, int y, int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, shadow_size_, shadow_size_);
+    // The whole map is cleared, which the driver does for less than a part of it.
     glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
@@ -1292,6 +1492,7 @@ void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMes
     }
     stats_.triangles = triangles;  // counts what the player sees
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::draw_sky(const Mat4& rotation, float fov, float aspect, const SkyGradient& sky) {

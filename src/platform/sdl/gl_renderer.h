@@ -66,6 +66,9 @@ class GlRenderer {
     struct Batch {
         MeshKind kind = MeshKind::Box;
         size_t first = 0, count = 0;
+        // Whether each instance is a closed, unmirrored shape the camera sees from outside,
+        // so that its faces turned away are hidden behind its others.
+        bool back_faces_hidden = false;
     };
     Batch add_batch(MeshKind kind, const std::vector<Instance>& instances);
     void upload_instances();
@@ -82,8 +85,10 @@ class GlRenderer {
     void set_lamps(Program& p, const std::vector<const Light*>& lamps, float share);
     void draw_instances(const Batch& batch);
     void draw_scene(int width, int height);
+    // Draws the casters into the shadow map's texels from (x, y), w x h of them; the others
+    // are left lit.
     void draw_shadows(const Mat4& light_view_projection,
-                      const std::array<Batch, kMeshKinds>& casters);
+                      const std::array<Batch, kMeshKinds>& casters, int x, int y, int w, int h);
     void draw_sky(const Mat4& view_rotation, float fov, float aspect, const SkyGradient& sky);
     void draw_ui(int width, int height, std::span<const UiDrawItem> items);
     const MeshBuffer& mesh(MeshKind kind) const;
@@ -113,6 +118,7 @@ class GlRenderer {
     // each number of a caster's placement may: about a hundredth of a texel, too little to show.
     static constexpr float kShadowSlack = 0.0005f;
     std::vector<Instance> shadow_casters_;
+    std::array<int, 4> shadow_texels_{};  // the part drawn: x0, y0, x1, y1 (excluded)
     std::array<size_t, kMeshKinds> shadow_counts_{};
     int shadow_size_ = 1024;  // fitted to the 72 m the light covers: 7 cm a texel
     FontAtlas font_;

@@ -6,6 +6,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -132,6 +133,109 @@ TEST_F(WindowedTest, ImagesShowTheirPictureOrTheirColourWhenItCannotBeRead) {
     EXPECT_NE(pic.at(640 + 60, 610), (std::array<int, 3>{255, 255, 0})) << "behind the base";
     EXPECT_EQ(pic.at(640 + 30, 610 - 50), (std::array<int, 3>{255, 255, 0})) << "a back corner";
     EXPECT_NE(pic.at(640 - 30, 610 - 50), (std::array<int, 3>{255, 255, 0})) << "beside the tip";
+}
+
+// Two alike boxes seen from above, one of the course and one of the scenery (which is drawn
+// with its faces turned from the camera left out): each shows its sunlit top, alike.
+TEST_F(WindowedTest, ScenerySeenFromOutsideShowsItsNearFaces) {
+    TempDir assets;
+    std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
+                          assets.path() / "fonts");
+    assets.write("scenes/registry.json", R"({"format": 1, "scenes": ["boxes"], "aliases": {}})");
+    assets.write("scenes/boxes.json", R"({"format": 1, "objects": [
+        {"name": "Sun", "rotation": [70, 20, 0], "components": [{"type": "Light", "fields": {
+            "color": [1, 1, 1, 1], "intensity": 0.8, "ambient": [0.3, 0.3, 0.3, 1],
+            "shadows": false}}]},
+        {"name": "Camera", "position": [0, 9, -6], "rotation": [55, 0, 0],
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 50}}]},
+        {"name": "Course", "position": [-2, 1, 0], "scale": [2, 2, 2], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.8, 0.8, 0.8, 1]}}]},
+        {"name": "Scenery", "position": [2, 1, 0], "scale": [2, 2, 2], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.8, 0.8, 0.8, 1],
+                                                "receiveShadows": false}}]}
+        ]})");
+    std::string shot = (dir.path() / "shot.png").string();
+    ProcessResult r =
+        run_script("boxes", "frames 2\nscreenshot " + shot + "\n", assets.path().string());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Picture pic = load(shot);
+    ASSERT_TRUE(pic.pixels);
+    // The camera looks down between the boxes: they show their tops and their fronts, the
+    // left one 160 pixels left of the middle, the right one as far right.
+    auto course_top = pic.at(640 - 160, 280), scenery_top = pic.at(640 + 160, 280);
+    EXPECT_GT(course_top[0], 150) << "the course box's sunlit top";
+    EXPECT_EQ(course_top, scenery_top) << "the scenery box's top, lit alike";
+    EXPECT_EQ(pic.at(640 - 160, 400), pic.at(640 + 160, 400)) << "their fronts, alike";
+}
+
+// A caster moved while the camera and the sun stay: its shadow follows it, and the picture is
+// the one of a run where it stood there from the start (the shadow map, kept while nothing
+// moves, is drawn again).
+TEST_F(WindowedTest, AShadowFollowsItsMovedCaster) {
+    TempDir assets;
+    std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
+                          assets.path() / "fonts");
+    assets.write("scenes/registry.json", R"({"format": 1, "scenes": ["posts"], "aliases": {}})");
+    assets.write("scenes/posts.json", R"({"format": 1, "objects": [
+        {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "fields": {
+            "color": [1, 1, 1, 1], "intensity": 0.8, "ambient": [0.3, 0.3, 0.3, 1]}}]},
+        {"name": "Camera", "position": [0, 12, -10], "rotation": [50, 0, 0],
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 50}}]},
+        {"name": "Ground", "scale": [40, 1, 40], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "plane", "color": [0.8, 0.8, 0.8, 1]}}]},
+        {"name": "Still", "position": [-4, 1.5, 0], "scale": [1, 3, 1], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.2, 0.3, 0.9, 1]}}]},
+        {"name": "Moved", "position": [3, 1.5, -2], "scale": [1, 3, 1], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.9, 0.3, 0.2, 1]}}]}
+        ]})");
+    std::string moved = (dir.path() / "moved.png").string();
+    std::string placed = (dir.path() / "placed.png").string();
+    std::string before = (dir.path() / "before.png").string();
+    ASSERT_EQ(run_script("posts",
+                         "frames 3\nscreenshot " + before + "\nplace Moved 2 1.5 3\nframes 3\n" +
+                             "screenshot " + moved + "\n",
+                         assets.path().string())
+                  .exit_code,
+              0);
+    ASSERT_EQ(run_script("posts", "place Moved 2 1.5 3\nframes 3\nscreenshot " + placed + "\n",
+                         assets.path().string())
+                  .exit_code,
+              0);
+    Picture a = load(moved), b = load(placed), c = load(before);
+    ASSERT_TRUE(a.pixels && b.pixels && c.pixels);
+    size_t bytes = static_cast<size_t>(a.width) * static_cast<size_t>(a.height) * 4;
+    EXPECT_TRUE(std::equal(a.pixels.get(), a.pixels.get() + bytes, b.pixels.get()))
+        << "the picture after the move is the one with the post there from the start";
+    EXPECT_FALSE(std::equal(a.pixels.get(), a.pixels.get() + bytes, c.pixels.get()))
+        << "the move shows";
+}
+
+// A post behind the camera, out of its view, with the sun low behind it: its long shadow falls
+// into the view and shows there (the shadow map keeps the casters of what is seen).
+TEST_F(WindowedTest, ACasterOutOfViewStillCastsItsShadowIntoIt) {
+    TempDir assets;
+    std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
+                          assets.path() / "fonts");
+    assets.write("scenes/registry.json", R"({"format": 1, "scenes": ["behind"], "aliases": {}})");
+    assets.write("scenes/behind.json", R"({"format": 1, "objects": [
+        {"name": "Sun", "rotation": [30, 0, 0], "components": [{"type": "Light", "fields": {
+            "color": [1, 1, 1, 1], "intensity": 0.8, "ambient": [0.3, 0.3, 0.3, 1]}}]},
+        {"name": "Camera", "position": [0, 6, -10], "rotation": [30, 0, 0],
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 50}}]},
+        {"name": "Ground", "scale": [60, 1, 60], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "plane", "color": [0.8, 0.8, 0.8, 1]}}]},
+        {"name": "Post", "position": [0, 5, -16], "scale": [2, 10, 2], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.5, 0.5, 0.5, 1]}}]}
+        ]})");
+    std::string shot = (dir.path() / "shot.png").string();
+    ASSERT_EQ(run_script("behind", "frames 3\nscreenshot " + shot + "\n", assets.path().string())
+                  .exit_code,
+              0);
+    Picture pic = load(shot);
+    ASSERT_TRUE(pic.pixels);
+    auto shade = pic.at(640, 600), sunlit = pic.at(300, 600);
+    EXPECT_LT(shade[0] + 40, sunlit[0]) << "the post's shadow, low in the middle";
+    EXPECT_EQ(pic.at(640, 200), sunlit) << "the ground beyond the shadow's end is lit";
 }
 
 TEST_F(WindowedTest, ACaptureThatCannotBeWrittenFailsTheScript) {
