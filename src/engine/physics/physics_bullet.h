@@ -250,6 +250,9 @@ class ContactTracker {
         bool same_pair(const Found& o) const { return key_a == o.key_a && key_b == o.key_b; }
     };
     struct Event {
+        // Spelled out for the browser build's compiler, which cannot build an aggregate in
+        // place from parentheses.
+        Event(EventKind k, const Touch& t) : kind(k), touch(t) {}
         EventKind kind;
         Touch touch;
         bool to_a = true;
