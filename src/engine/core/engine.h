@@ -105,22 +105,12 @@ class Engine {
     template <class T>
     T& subsystem() {
         // Frames ask for the same systems many times over: a slot per type answers without
-        // hashing.
+        // hashing, and the answer is small enough to be inlined where it is asked.
         size_t slot = type_slot<T>();
         if (slot < system_slots_.size() && system_slots_[slot]) {
             return static_cast<T&>(*system_slots_[slot]);
         }
-        auto it = owned_systems_.find(std::type_index(typeid(T)));
-        if (it == owned_systems_.end()) {
-            auto system = std::make_unique<T>(*this);
-            it = owned_systems_.emplace(std::type_index(typeid(T)), std::move(system)).first;
-            add_system(it->second.get());
-        }
-        if (slot >= system_slots_.size()) {
-            system_slots_.resize(slot + 1, nullptr);
-        }
-        system_slots_[slot] = it->second.get();
-        return static_cast<T&>(*it->second);
+        return first_subsystem<T>(slot);
     }
     template <class T>
     T* find_subsystem() const {
@@ -152,6 +142,21 @@ class Engine {
   private:
     void run_frame_hooks();
 
+    // subsystem() the first time T is asked for: made if the engine has none yet, then slotted.
+    template <class T>
+    [[gnu::noinline]] T& first_subsystem(size_t slot) {
+        auto it = owned_systems_.find(std::type_index(typeid(T)));
+        if (it == owned_systems_.end()) {
+            auto system = std::make_unique<T>(*this);
+            it = owned_systems_.emplace(std::type_index(typeid(T)), std::move(system)).first;
+            add_system(it->second.get());
+        }
+        if (slot >= system_slots_.size()) {
+            system_slots_.resize(slot + 1, nullptr);
+        }
+        system_slots_[slot] = it->second.get();
+        return static_cast<T&>(*it->second);
+    }
     // A small number per C++ type, the same in every engine of the process.
     static size_t next_type_slot();
     template <class T>

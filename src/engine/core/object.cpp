@@ -279,6 +279,7 @@ Component* Object::get(std::string_view type_name) const {
 
 void Object::attach_component(std::unique_ptr<Component> component) {
     component->object_ = this;
+    component->engine_ = &graph_.engine();
     component->creation_order_ = ++graph_.revision_counter_;
     if (alive_ && active_in_hierarchy_) {
         graph_.index_component(*this, *component);
