@@ -23,10 +23,6 @@ void Component::operator delete(void* block, size_t size) noexcept {
     pool_free(block, size);
 }
 
-Engine& Component::engine() const {
-    return object_->engine();
-}
-
 bool Component::active_and_enabled() const {
     return enabled_ && !destroyed_ && object_->active();
 }

@@ -50,7 +50,7 @@ class Component {
     }
 
     Object& object() const { return *object_; }
-    Engine& engine() const;
+    Engine& engine() const { return *engine_; }
     const ComponentType& type() const { return *type_; }
 
     // The component's own switch; it only runs while it is enabled and its object active.
@@ -105,6 +105,8 @@ class Component {
     friend class ComponentDispatch;
 
     Object* object_ = nullptr;
+    // Its object's engine, kept beside the object: components ask for it many times a frame.
+    Engine* engine_ = nullptr;
     const ComponentType* type_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;

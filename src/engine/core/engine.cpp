@@ -231,6 +231,7 @@ Engine::~Engine() {
     // Components release their bodies, sounds and meshes into systems that must still exist.
     scene_.destroy_everything();
     systems_.clear();
+    phase_systems_ = {};
     system_slots_.clear();
     owned_systems_.clear();
 }
@@ -242,6 +243,25 @@ size_t Engine::next_type_slot() {
 
 void Engine::remove_system(EngineSystem* system) {
     std::erase(systems_, system);
+    phases_stale_ = true;
+}
+
+void Engine::sort_systems_into_phases() {
+    phase_systems_.simulate.clear();
+    phase_systems_.late_update.clear();
+    phase_systems_.present.clear();
+    for (EngineSystem* s : systems_) {
+        if (!(s->idle_phases_ & EngineSystem::kSimulate)) {
+            phase_systems_.simulate.push_back(s);
+        }
+        if (!(s->idle_phases_ & EngineSystem::kLateUpdate)) {
+            phase_systems_.late_update.push_back(s);
+        }
+        if (!(s->idle_phases_ & EngineSystem::kPresent)) {
+            phase_systems_.present.push_back(s);
+        }
+    }
+    phases_stale_ = false;
 }
 
 std::vector<Object*> Engine::build(const std::vector<const ObjectDef*>& defs) {
@@ -389,15 +409,20 @@ void Engine::frame(double real_seconds) {
     clock_.begin_frame(real_seconds);
     run_start_hooks();
 
-    for (EngineSystem* s : systems_) {
+    // A system found idle in a phase is left out of it from the next frame on.
+    uint64_t marks = EngineSystem::idle_marks_.load(std::memory_order_relaxed);
+    for (EngineSystem* s : phase_systems().simulate) {
         s->simulate(clock_.delta_time());
     }
+    phases_stale_ |= EngineSystem::idle_marks_.load(std::memory_order_relaxed) != marks;
 
     run_frame_hooks();
 
-    for (EngineSystem* s : systems_) {
+    marks = EngineSystem::idle_marks_.load(std::memory_order_relaxed);
+    for (EngineSystem* s : phase_systems().late_update) {
         s->late_update();
     }
+    phases_stale_ |= EngineSystem::idle_marks_.load(std::memory_order_relaxed) != marks;
 
     scheduler_.run_due();
     scene_.apply_pending_destroys();
@@ -410,9 +435,11 @@ void Engine::frame(double real_seconds) {
         }
     }
 
-    for (EngineSystem* s : systems_) {
+    marks = EngineSystem::idle_marks_.load(std::memory_order_relaxed);
+    for (EngineSystem* s : phase_systems().present) {
         s->present();
     }
+    phases_stale_ |= EngineSystem::idle_marks_.load(std::memory_order_relaxed) != marks;
     input_.end_frame();
 }
 

@@ -2,6 +2,7 @@
 // no global engine; every component reaches its own through its object.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -33,13 +34,27 @@ class EngineSystem {
   public:
     virtual ~EngineSystem() = default;
     // After the start hooks: advance the simulation by this frame's game time.
-    virtual void simulate(float /*game_delta*/) {}
+    virtual void simulate(float /*game_delta*/) { found_idle(kSimulate); }
     // After every component's every-frame hook.
-    virtual void late_update() {}
+    virtual void late_update() { found_idle(kLateUpdate); }
     // After a scene load has created and enabled the new scene's objects.
     virtual void scene_loaded() {}
     // Last in the frame: draw, play, present.
-    virtual void present() {}
+    virtual void present() { found_idle(kPresent); }
+
+  private:
+    friend class Engine;
+    // The frame's phases whose hook the system does not override, found at their first call:
+    // from then on the frame leaves the system out of them.
+    static constexpr uint8_t kSimulate = 1, kLateUpdate = 2, kPresent = 4;
+    void found_idle(uint8_t phase) {
+        idle_phases_ |= phase;
+        idle_marks_.fetch_add(1, std::memory_order_relaxed);
+    }
+    uint8_t idle_phases_ = 0;
+    // Counts the phases found idle, so that the frame asks once a phase whether one turned
+    // up instead of asking every system after its call.
+    static inline std::atomic<uint64_t> idle_marks_{0};
 };
 
 struct EngineConfig {
@@ -99,28 +114,21 @@ class Engine {
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
 
-    void add_system(EngineSystem* system) { systems_.push_back(system); }
+    void add_system(EngineSystem* system) {
+        systems_.push_back(system);
+        phases_stale_ = true;
+    }
     // The engine-owned system of type T (constructed from the engine on first use), such as
     // the physics world; it takes its turn in the frame loop from then on.
     template <class T>
     T& subsystem() {
         // Frames ask for the same systems many times over: a slot per type answers without
-        // hashing.
+        // hashing, and the answer is small enough to be inlined where it is asked.
         size_t slot = type_slot<T>();
         if (slot < system_slots_.size() && system_slots_[slot]) {
             return static_cast<T&>(*system_slots_[slot]);
         }
-        auto it = owned_systems_.find(std::type_index(typeid(T)));
-        if (it == owned_systems_.end()) {
-            auto system = std::make_unique<T>(*this);
-            it = owned_systems_.emplace(std::type_index(typeid(T)), std::move(system)).first;
-            add_system(it->second.get());
-        }
-        if (slot >= system_slots_.size()) {
-            system_slots_.resize(slot + 1, nullptr);
-        }
-        system_slots_[slot] = it->second.get();
-        return static_cast<T&>(*it->second);
+        return first_subsystem<T>(slot);
     }
     template <class T>
     T* find_subsystem() const {
@@ -150,8 +158,35 @@ class Engine {
     std::vector<Object*> build(const std::vector<const ObjectDef*>& defs);
 
   private:
+    // The systems with work in each phase of the frame, in the order of systems_; made again
+    // when a system comes or goes or turns out to have nothing to do in a phase.
+    struct PhaseSystems {
+        std::vector<EngineSystem*> simulate, late_update, present;
+    };
     void run_frame_hooks();
+    const PhaseSystems& phase_systems() {
+        if (phases_stale_) {
+            sort_systems_into_phases();
+        }
+        return phase_systems_;
+    }
+    void sort_systems_into_phases();
 
+    // subsystem() the first time T is asked for: made if the engine has none yet, then slotted.
+    template <class T>
+    [[gnu::noinline]] T& first_subsystem(size_t slot) {
+        auto it = owned_systems_.find(std::type_index(typeid(T)));
+        if (it == owned_systems_.end()) {
+            auto system = std::make_unique<T>(*this);
+            it = owned_systems_.emplace(std::type_index(typeid(T)), std::move(system)).first;
+            add_system(it->second.get());
+        }
+        if (slot >= system_slots_.size()) {
+            system_slots_.resize(slot + 1, nullptr);
+        }
+        system_slots_[slot] = it->second.get();
+        return static_cast<T&>(*it->second);
+    }
     // A small number per C++ type, the same in every engine of the process.
     static size_t next_type_slot();
     template <class T>
@@ -171,6 +206,9 @@ class Engine {
     SceneGraph scene_;
     std::unique_ptr<SceneSource> library_;
     std::vector<EngineSystem*> systems_;
+    // The systems with work in each phase of the frame, in the order of systems_.
+    PhaseSystems phase_systems_;
+    bool phases_stale_ = true;
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> owned_systems_;
     std::vector<EngineSystem*> system_slots_;  // by type_slot, filled as systems are asked for
     std::unordered_map<std::type_index, void*> services_;

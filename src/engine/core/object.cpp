@@ -117,6 +117,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
         std::erase(parent_->children_, this);
     }
     parent_ = parent;
+    own_place_changed_ = true;
     if (parent_) {
         parent_->children_.push_back(this);
     }
@@ -132,6 +133,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
 
 void Object::set_local_position(Vec3 p) {
     local_position_ = p;
+    own_place_changed_ = true;
     bump_revision();
 }
 
@@ -147,12 +149,14 @@ void Object::set_local_rotation_as_is(Quat q) {
 
 void Object::set_local_pose(Vec3 p, Quat q) {
     local_position_ = p;
+    own_place_changed_ = true;
     local_rotation_ = q.normalized();
     bump_revision();
 }
 
 void Object::set_local_scale(Vec3 s) {
     local_scale_ = s;
+    own_place_changed_ = true;
     bump_revision();
 }
 
@@ -164,11 +168,15 @@ void Object::recompute_world() const {
         world_revision_ = revision_;
     } else {
         parent_->refresh_world();
-        world_position_ =
-            parent_->world_position_ +
-            parent_->world_rotation_.rotate(local_position_.scaled(parent_->world_scale_));
+        if (own_place_changed_ || parent_revision_placed_ != parent_->world_revision_) {
+            world_position_ =
+                parent_->world_position_ +
+                parent_->world_rotation_.rotate(local_position_.scaled(parent_->world_scale_));
+            world_scale_ = parent_->world_scale_.scaled(local_scale_);
+            own_place_changed_ = false;
+            parent_revision_placed_ = parent_->world_revision_;
+        }
         world_rotation_ = (parent_->world_rotation_ * local_rotation_).normalized();
-        world_scale_ = parent_->world_scale_.scaled(local_scale_);
         world_revision_ = std::max(revision_, parent_->world_revision_);
     }
     world_dirty_ = false;
@@ -279,6 +287,7 @@ Component* Object::get(std::string_view type_name) const {
 
 void Object::attach_component(std::unique_ptr<Component> component) {
     component->object_ = this;
+    component->engine_ = &graph_.engine();
     component->creation_order_ = ++graph_.revision_counter_;
     if (alive_ && active_in_hierarchy_) {
         graph_.index_component(*this, *component);

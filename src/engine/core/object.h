@@ -194,6 +194,12 @@ class Object {
     mutable Quat world_rotation_;
     mutable Vec3 world_scale_{1, 1, 1};
     mutable uint64_t world_revision_ = 0;
+    // The world position and scale of a child follow from its own local position and scale
+    // and its parent's world pose: they are worked out again only when one of those changed
+    // (a spinning or swinging child keeps its place). own_place_changed_ covers its local
+    // position, scale and parent; parent_revision_placed_ is the parent's world revision then.
+    mutable bool own_place_changed_ = true;
+    mutable uint64_t parent_revision_placed_ = 0;
     MoveList* move_list_ = nullptr;  // the follower's list of moved objects, or null
     void* move_note_ = nullptr;
     size_t move_index_ = 0;     // its entry on move_list_ while move_listed_

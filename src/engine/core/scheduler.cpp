@@ -150,7 +150,9 @@ void Scheduler::run_due() {
     // Sequences started during this pass ran their first step already; only those waiting
     // before the pass are resumed now.
     if (is_due(earliest_sequence_)) {
-        std::vector<uint64_t> due;
+        // Taken out while the sequences run, so that the list stays whole whatever they do.
+        std::vector<uint64_t> due = std::move(due_spare_);
+        due.clear();
         double earliest = kNever;
         for (auto& r : sequences_) {
             if (r->waiting && !r->cancelled) {
@@ -169,6 +171,7 @@ void Scheduler::run_due() {
                 resume(*r);
             }
         }
+        due_spare_ = std::move(due);
     }
     if (maybe_finished_) {
         drop_finished();

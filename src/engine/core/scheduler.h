@@ -73,6 +73,9 @@ class Scheduler {
     double earliest_sequence_ = kNever;
     // A sequence was resumed or cancelled since the finished ones were last dropped.
     bool maybe_finished_ = false;
+    // The ids of the sequences due in a pass, kept for the next pass: a sequence that waits
+    // a frame at a time (a message typing out) is due in every one.
+    std::vector<uint64_t> due_spare_;
 };
 
 }  // namespace curbside

@@ -177,6 +177,50 @@ TEST_F(LifecycleTest, AnObjectSwitchedOnDuringTheFrameRunsItsFrameHookThatFrame)
     EXPECT_EQ(t.journal().take(), (Events{"b:enable", "b:update", "c:update"}));
 }
 
+// Systems that hear some of the frame's phases, telling which they heard.
+struct Simulating : EngineSystem {
+    Simulating(Events& into, std::string label) : heard(into), name(std::move(label)) {}
+    void simulate(float) override { heard.push_back(name + ":simulate"); }
+    Events& heard;
+    std::string name;
+};
+struct Presenting : EngineSystem {
+    Presenting(Events& into, std::string label) : heard(into), name(std::move(label)) {}
+    void late_update() override { heard.push_back(name + ":late"); }
+    void present() override { heard.push_back(name + ":present"); }
+    Events& heard;
+    std::string name;
+};
+struct Everywhere : Presenting {
+    using Presenting::Presenting;
+    void simulate(float) override { heard.push_back(name + ":simulate"); }
+};
+
+// Each system hears only the phases it has work in, in the order the systems joined; one
+// that joins between frames hears every phase of the next frame, one that leaves none.
+TEST_F(LifecycleTest, SystemsHearTheirPhasesInTheOrderTheyJoined) {
+    Events heard;
+    Simulating a(heard, "a");
+    Presenting b(heard, "b");
+    Everywhere c(heard, "c");
+    t.engine().add_system(&a);
+    t.engine().add_system(&b);
+    t.frames(2);
+    EXPECT_EQ(heard,
+              (Events{"a:simulate", "b:late", "b:present", "a:simulate", "b:late", "b:present"}));
+    heard.clear();
+    t.engine().add_system(&c);
+    t.frames(1);
+    EXPECT_EQ(heard,
+              (Events{"a:simulate", "c:simulate", "b:late", "c:late", "b:present", "c:present"}));
+    heard.clear();
+    t.engine().remove_system(&a);
+    t.frames(1);
+    EXPECT_EQ(heard, (Events{"c:simulate", "b:late", "c:late", "b:present", "c:present"}));
+    t.engine().remove_system(&b);
+    t.engine().remove_system(&c);
+}
+
 TEST_F(LifecycleTest, SceneLoadEndsTheOldSceneBeforeTheNewOneIsCreated) {
     t.write_scene("first", R"({"format": 1, "objects": [
         {"name": "Old", "components": [{"type": "Probe", "fields": {"label": "old"}}]}]})");

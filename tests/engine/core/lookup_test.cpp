@@ -149,6 +149,76 @@ TEST_F(LookupTest, ChildrenFollowEveryMoveOfTheirParentWhileOthersComeAndGo) {
     }
 }
 
+// A child that only turns keeps its world place from the last time it was worked out; every
+// other change that moves it must still be seen, whichever comes after a run of turns.
+TEST_F(LookupTest, ATurningChildFollowsEveryChangeThatMovesIt) {
+    struct Case {
+        const char* what;
+        void (*change)(Object& grandparent, Object& parent, Object& other, Object& child);
+    };
+    const Case cases[] = {
+        {"the parent moves",
+         [](Object&, Object& p, Object&, Object&) {
+             p.translate({0, 0, 2});
+         }},
+        {"the parent turns",
+         [](Object&, Object& p, Object&, Object&) {
+             p.set_local_rotation(Quat::from_euler_degrees({0, 30, 0}));
+         }},
+        {"the parent grows",
+         [](Object&, Object& p, Object&, Object&) {
+             p.set_local_scale({2, 1, 3});
+         }},
+        {"the grandparent moves",
+         [](Object& g, Object&, Object&, Object&) {
+             g.set_local_position({5, 0, -4});
+         }},
+        {"the child moves itself",
+         [](Object&, Object&, Object&, Object& c) {
+             c.set_local_position({0, 2, 1});
+         }},
+        {"the child takes a pose",
+         [](Object&, Object&, Object&, Object& c) {
+             c.set_local_pose({-1, 0, 3}, Quat::from_euler_degrees({0, 10, 0}));
+         }},
+        {"the child grows",
+         [](Object&, Object&, Object&, Object& c) {
+             c.set_local_scale({1, 4, 1});
+         }},
+        {"the child changes parent",
+         [](Object&, Object&, Object& o, Object& c) { c.set_parent(&o, false); }},
+    };
+    for (const Case& k : cases) {
+        Object& grandparent = t.scene().create_object("Grandparent");
+        Object& parent = t.scene().create_object("Parent");
+        Object& other = t.scene().create_object("Other");
+        Object& child = t.scene().create_object("Child");
+        parent.set_parent(&grandparent, false);
+        parent.set_local_position({1, 0, 0});
+        other.set_local_position({0, 7, 0});
+        child.set_parent(&parent, false);
+        child.set_local_position({0, 0, 3});
+        const Quat step = Quat::from_euler_degrees({0, 1, 0});
+        auto turn = [&] {
+            child.set_local_rotation(child.local_rotation() * step);
+            (void)child.position();
+        };
+        turn();
+        turn();
+        k.change(grandparent, parent, other, child);
+        turn();
+        const Object& p = *child.parent();
+        Vec3 want =
+            p.position() + p.rotation().rotate(child.local_position().scaled(p.lossy_scale()));
+        Vec3 want_scale = p.lossy_scale().scaled(child.local_scale());
+        EXPECT_EQ(child.position(), want) << k.what;
+        EXPECT_EQ(child.lossy_scale(), want_scale) << k.what;
+        t.scene().destroy_deferred(&grandparent);
+        t.scene().destroy_deferred(&other);
+        t.frames(1);
+    }
+}
+
 TEST_F(LookupTest, AComponentAddedAtRunTimeIsFoundWhereItWasMissedBefore) {
     Object* car = named("Car");
     EXPECT_EQ(car->get<Probe>(), nullptr);
