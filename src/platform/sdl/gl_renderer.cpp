@@ -1159,10 +1159,22 @@ void GlRenderer::draw_scene(int width, int height) {
         int triangles = 0;  // of the group, each once
     };
     frame_instances_.clear();
+    // A unit primitive wholly farther from the eye than the near plane's corners is not cut
+    // by it; one that is not mirrored keeps its faces' winding.
+    auto seen_from_outside = [&](const Instance& in) {
+        const float* m = in.model;
+        Vec3 x{m[0], m[1], m[2]}, y{m[4], m[5], m[6]}, z{m[8], m[9], m[10]};
+        float radius = 0.87f * std::max({x.length(), y.length(), z.length()});
+        return x.cross(y).dot(z) > 0 &&
+               distance(Vec3{m[12], m[13], m[14]}, eye) > radius + 2 * near_clip;
+    };
     auto add = [&](const Groups& groups) {
         Batches out;
         for (size_t k = 0; k < kMeshKinds; ++k) {
             out[k] = add_batch(static_cast<MeshKind>(k), groups[k]);
+            out[k].back_faces_hidden =
+                static_cast<MeshKind>(k) != MeshKind::Plane &&
+                std::all_of(groups[k].begin(), groups[k].end(), seen_from_outside);
         }
         return out;
     };
@@ -1264,6 +1276,10 @@ void GlRenderer::draw_scene(int width, int height) {
     glClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
+    // The meshes' faces turn anticlockwise seen from outside in the game's left-handed world;
+    // the view's mirror into GL's right-handed one turns them clockwise on the screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1295,17 +1311,23 @@ void GlRenderer::draw_scene(int width, int height) {
     // Faces turned from the sun take no light from it, so their shadow lookup is thrown away:
     // opaque surfaces that take a shadow are drawn in two goes, the sunlit faces with the
     // lookup and the others with the shader without it, each pixel once as before.
-    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Parted& group,
-                           bool split_by_sun) {
+    // Solid surfaces are split by the sun, and their faces turned from the camera are left
+    // out where the others hide them: shaded, they would only be covered.
+    auto draw_groups = [&](bool with_shadows, bool with_lamps, const Parted& group, bool solid) {
         if (group.triangles == 0) {
             return;
         }
         auto draw_part = [&](const Batches& batches) {
             for (const Batch& b : batches) {
+                if (solid && b.back_faces_hidden) {
+                    glEnable(GL_CULL_FACE);
+                } else {
+                    glDisable(GL_CULL_FACE);
+                }
                 draw_instances(b);
             }
         };
-        if (!with_shadows || !split_by_sun) {
+        if (!with_shadows || !solid) {
             draw_lit(with_shadows, with_lamps, group, draw_part);
             return;
         }
@@ -1321,10 +1343,6 @@ void GlRenderer::draw_scene(int width, int height) {
     }
     // The scenery after the course, so that the depth test spares what the course hides; its
     // closed, unmirrored shapes show no back faces, which would be shaded and then covered.
-    // The meshes' faces turn anticlockwise seen from outside in the game's left-handed world;
-    // the view's mirror into GL's right-handed one turns them clockwise on the screen.
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
     for (int l = 1; l >= 0; --l) {
         if (std::all_of(scenery[l].begin(), scenery[l].end(),
                         [](const auto& g) { return g.empty(); })) {

@@ -66,6 +66,9 @@ class GlRenderer {
     struct Batch {
         MeshKind kind = MeshKind::Box;
         size_t first = 0, count = 0;
+        // Whether each instance is a closed, unmirrored shape the camera sees from outside,
+        // so that its faces turned away are hidden behind its others.
+        bool back_faces_hidden = false;
     };
     Batch add_batch(MeshKind kind, const std::vector<Instance>& instances);
     void upload_instances();
