@@ -133,22 +133,30 @@ try {
   await shot("course1_still");
   const still = await difference("course1", "course1_still", [0.3, 0.3, 0.4, 0.4]);
   check(still < 1, `the car stands still without input (view changed by ${still.toFixed(1)})`);
-  await page.touchscreen.touchStart(Math.round(0.929 * 844), Math.round(0.82 * 390));
-  await waitFrames(5);
-  await page.touchscreen.touchEnd();
-  await waitFrames(10);
-  await shot("course1_touch");
-  const moved = await difference("course1", "course1_still", [0.3, 0.3, 0.4, 0.4]) +
-                await difference("course1_still", "course1_touch", [0.3, 0.3, 0.4, 0.4]);
+  // The game runs on real time: a press is held for a quarter of a second, and the finger goes
+  // down again, up to three times, until the view has moved.
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  let moved = 0;
+  for (let press = 0; press < 3 && moved <= 3; ++press) {
+    await page.touchscreen.touchStart(Math.round(0.929 * 844), Math.round(0.82 * 390));
+    await pause(250);
+    await page.touchscreen.touchEnd();
+    await waitFrames(10);
+    await shot("course1_touch");
+    moved = await difference("course1", "course1_still", [0.3, 0.3, 0.4, 0.4]) +
+            await difference("course1_still", "course1_touch", [0.3, 0.3, 0.4, 0.4]);
+  }
   check(moved > 3, `the pedal under a finger moved the car (view changed by ${moved.toFixed(1)})`);
   // Then taps on the accelerator key take it on into the bay, a little at a time: the game
-  // runs on real time, and a slow machine must not overshoot.
+  // runs on real time, and a slow machine must not overshoot. A tap is held for a tenth of
+  // a second, not a number of frames: where frames come fast, two of them gave the throttle
+  // too little time to rise, and sixty taps left the car short of the bay.
   let taps = 0;
-  for (; taps < 60 && !hasSaid("ParkingTarget"); ++taps) {
+  for (; taps < 120 && !hasSaid("ParkingTarget"); ++taps) {
     await page.keyboard.down("w");
-    await waitFrames(2);
+    await pause(100);
     await page.keyboard.up("w");
-    await waitFrames(6);
+    await pause(150);
     if (taps === 2) await shot("course1_keys");
     if (taps === 6) await shot("course1_keys_later");
   }
