@@ -47,7 +47,19 @@ class WindowedTest : public ::testing::Test {
                            {"--scene", scene, "--script", (dir.path() / "session.script").string(),
                             "--store", (dir.path() / "progress.db").string(), "--assets", assets});
     }
+    // Assets of one scene made of `objects` (a JSON list's items), with the game's fonts;
+    // their folder.
+    std::string write_scene(const std::string& name, const std::string& objects) {
+        std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
+                              scene_dir.path() / "fonts");
+        scene_dir.write("scenes/registry.json",
+                        R"({"format": 1, "scenes": [")" + name + R"("], "aliases": {}})");
+        scene_dir.write("scenes/" + name + ".json",
+                        R"({"format": 1, "objects": [)" + objects + "]}");
+        return scene_dir.path().string();
+    }
     TempDir dir;
+    TempDir scene_dir;
 };
 
 TEST_F(WindowedTest, RendersTheSceneAndTheUiWhereTheyBelong) {
@@ -95,11 +107,7 @@ TEST_F(WindowedTest, TheWindowOpensAtTheSizeItHadLastTime) {
 }
 
 TEST_F(WindowedTest, ImagesShowTheirPictureOrTheirColourWhenItCannotBeRead) {
-    TempDir assets;
-    std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
-                          assets.path() / "fonts");
-    assets.write("scenes/registry.json", R"({"format": 1, "scenes": ["pictures"], "aliases": {}})");
-    assets.write("scenes/pictures.json", R"({"format": 1, "objects": [
+    std::string assets = write_scene("pictures", R"(
         {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
           {"name": "Logo", "position": [-200, 0, 0], "components": [
             {"type": "UIRect", "fields": {"size": [200, 200, 0]}},
@@ -110,19 +118,18 @@ TEST_F(WindowedTest, ImagesShowTheirPictureOrTheirColourWhenItCannotBeRead) {
           {"name": "Left", "position": [0, -250, 0], "components": [
             {"type": "UIRect", "fields": {"size": [200, 200, 0]}},
             {"type": "Image", "fields": {"sprite": "arrow-left", "color": [1, 1, 0, 1]}}]}
-        ]}]})");
-    std::filesystem::create_directories(assets.path() / "textures");
+        ]})");
+    std::filesystem::create_directories(scene_dir.path() / "textures");
     std::vector<unsigned char> magenta(8 * 8 * 4);
     for (size_t i = 0; i < magenta.size(); i += 4) {
         magenta[i] = 255;
         magenta[i + 2] = 255;
         magenta[i + 3] = 255;
     }
-    stbi_write_png((assets.path() / "textures/magenta.png").string().c_str(), 8, 8, 4,
+    stbi_write_png((scene_dir.path() / "textures/magenta.png").string().c_str(), 8, 8, 4,
                    magenta.data(), 32);
     std::string shot = (dir.path() / "shot.png").string();
-    ProcessResult r =
-        run_script("pictures", "frames 2\nscreenshot " + shot + "\n", assets.path().string());
+    ProcessResult r = run_script("pictures", "frames 2\nscreenshot " + shot + "\n", assets);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     Picture pic = load(shot);
     ASSERT_TRUE(pic.pixels);
@@ -138,11 +145,7 @@ TEST_F(WindowedTest, ImagesShowTheirPictureOrTheirColourWhenItCannotBeRead) {
 // Two alike boxes seen from above, one of the course and one of the scenery (which is drawn
 // with its faces turned from the camera left out): each shows its sunlit top, alike.
 TEST_F(WindowedTest, ScenerySeenFromOutsideShowsItsNearFaces) {
-    TempDir assets;
-    std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
-                          assets.path() / "fonts");
-    assets.write("scenes/registry.json", R"({"format": 1, "scenes": ["boxes"], "aliases": {}})");
-    assets.write("scenes/boxes.json", R"({"format": 1, "objects": [
+    std::string assets = write_scene("boxes", R"(
         {"name": "Sun", "rotation": [70, 20, 0], "components": [{"type": "Light", "fields": {
             "color": [1, 1, 1, 1], "intensity": 0.8, "ambient": [0.3, 0.3, 0.3, 1],
             "shadows": false}}]},
@@ -153,10 +156,9 @@ TEST_F(WindowedTest, ScenerySeenFromOutsideShowsItsNearFaces) {
         {"name": "Scenery", "position": [2, 1, 0], "scale": [2, 2, 2], "components": [
             {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.8, 0.8, 0.8, 1],
                                                 "receiveShadows": false}}]}
-        ]})");
+        )");
     std::string shot = (dir.path() / "shot.png").string();
-    ProcessResult r =
-        run_script("boxes", "frames 2\nscreenshot " + shot + "\n", assets.path().string());
+    ProcessResult r = run_script("boxes", "frames 2\nscreenshot " + shot + "\n", assets);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     Picture pic = load(shot);
     ASSERT_TRUE(pic.pixels);
@@ -172,11 +174,7 @@ TEST_F(WindowedTest, ScenerySeenFromOutsideShowsItsNearFaces) {
 // the one of a run where it stood there from the start (the shadow map, kept while nothing
 // moves, is drawn again).
 TEST_F(WindowedTest, AShadowFollowsItsMovedCaster) {
-    TempDir assets;
-    std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
-                          assets.path() / "fonts");
-    assets.write("scenes/registry.json", R"({"format": 1, "scenes": ["posts"], "aliases": {}})");
-    assets.write("scenes/posts.json", R"({"format": 1, "objects": [
+    std::string assets = write_scene("posts", R"(
         {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "fields": {
             "color": [1, 1, 1, 1], "intensity": 0.8, "ambient": [0.3, 0.3, 0.3, 1]}}]},
         {"name": "Camera", "position": [0, 12, -10], "rotation": [50, 0, 0],
@@ -187,20 +185,20 @@ TEST_F(WindowedTest, AShadowFollowsItsMovedCaster) {
             {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.2, 0.3, 0.9, 1]}}]},
         {"name": "Moved", "position": [3, 1.5, -2], "scale": [1, 3, 1], "components": [
             {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.9, 0.3, 0.2, 1]}}]}
-        ]})");
+        )");
     std::string moved = (dir.path() / "moved.png").string();
     std::string placed = (dir.path() / "placed.png").string();
     std::string before = (dir.path() / "before.png").string();
     ASSERT_EQ(run_script("posts",
                          "frames 3\nscreenshot " + before + "\nplace Moved 2 1.5 3\nframes 3\n" +
                              "screenshot " + moved + "\n",
-                         assets.path().string())
+                         assets)
                   .exit_code,
               0);
-    ASSERT_EQ(run_script("posts", "place Moved 2 1.5 3\nframes 3\nscreenshot " + placed + "\n",
-                         assets.path().string())
-                  .exit_code,
-              0);
+    ASSERT_EQ(
+        run_script("posts", "place Moved 2 1.5 3\nframes 3\nscreenshot " + placed + "\n", assets)
+            .exit_code,
+        0);
     Picture a = load(moved), b = load(placed), c = load(before);
     ASSERT_TRUE(a.pixels && b.pixels && c.pixels);
     size_t bytes = static_cast<size_t>(a.width) * static_cast<size_t>(a.height) * 4;
@@ -213,11 +211,7 @@ TEST_F(WindowedTest, AShadowFollowsItsMovedCaster) {
 // A post behind the camera, out of its view, with the sun low behind it: its long shadow falls
 // into the view and shows there (the shadow map keeps the casters of what is seen).
 TEST_F(WindowedTest, ACasterOutOfViewStillCastsItsShadowIntoIt) {
-    TempDir assets;
-    std::filesystem::copy(std::filesystem::path(CURBSIDE_ASSETS_DIR) / "fonts",
-                          assets.path() / "fonts");
-    assets.write("scenes/registry.json", R"({"format": 1, "scenes": ["behind"], "aliases": {}})");
-    assets.write("scenes/behind.json", R"({"format": 1, "objects": [
+    std::string assets = write_scene("behind", R"(
         {"name": "Sun", "rotation": [30, 0, 0], "components": [{"type": "Light", "fields": {
             "color": [1, 1, 1, 1], "intensity": 0.8, "ambient": [0.3, 0.3, 0.3, 1]}}]},
         {"name": "Camera", "position": [0, 6, -10], "rotation": [30, 0, 0],
@@ -226,11 +220,9 @@ TEST_F(WindowedTest, ACasterOutOfViewStillCastsItsShadowIntoIt) {
             {"type": "MeshRenderer", "fields": {"mesh": "plane", "color": [0.8, 0.8, 0.8, 1]}}]},
         {"name": "Post", "position": [0, 5, -16], "scale": [2, 10, 2], "components": [
             {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.5, 0.5, 0.5, 1]}}]}
-        ]})");
+        )");
     std::string shot = (dir.path() / "shot.png").string();
-    ASSERT_EQ(run_script("behind", "frames 3\nscreenshot " + shot + "\n", assets.path().string())
-                  .exit_code,
-              0);
+    ASSERT_EQ(run_script("behind", "frames 3\nscreenshot " + shot + "\n", assets).exit_code, 0);
     Picture pic = load(shot);
     ASSERT_TRUE(pic.pixels);
     auto shade = pic.at(640, 600), sunlit = pic.at(300, 600);
