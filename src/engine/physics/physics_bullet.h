@@ -65,9 +65,19 @@ class ActionBody final : public btActionInterface {
     // The solid colliders not part of this body whose boxes overlap a world box.
     void solids_in_box(const btVector3& low, const btVector3& high,
                        std::vector<const btCollisionObject*>& out) const;
+    // Of those, the static and kinematic ones only (what nothing in the step pushes), in no
+    // particular order. The static ones come from one broadphase query of a wider region,
+    // kept while the boxes asked about stay inside it and no static collider comes or goes:
+    // a car asks about a box around itself every step, and it moves little in one.
+    void fixed_solids_in_box(const btVector3& low, const btVector3& high,
+                             std::vector<const btCollisionObject*>& out);
 
   private:
     friend class PhysicsWorld::Impl;
+
+    // How far the region of kept static solids reaches beyond the box that asked for it (m).
+    static constexpr btScalar kNearbyReach = 6;
+    void find_nearby_statics(const btVector3& low, const btVector3& high);
 
     void updateAction(btCollisionWorld* world, btScalar step_seconds) override;
     void debugDraw(btIDebugDraw* /*drawer*/) override {}
@@ -76,6 +86,10 @@ class ActionBody final : public btActionInterface {
     PhysicsBody& record_;
     BodyAction* action_ = nullptr;
     bool in_world_ = false;  // in Bullet's list of actions
+    // The static solids whose boxes overlap the region, as of the world's statics revision.
+    std::vector<const btCollisionObject*> nearby_statics_;
+    btVector3 nearby_low_{0, 0, 0}, nearby_high_{0, 0, 0};
+    uint64_t nearby_revision_ = ~uint64_t{0};
 };
 
 // A pose that code set for a kinematic body or a moved static collider, reached in even
@@ -308,6 +322,8 @@ class PhysicsWorld::Impl {
     uint64_t steps = 0;
     uint64_t next_id = 1;
     uint64_t shape_builds = 0;  // the bodies' shapes built so far
+    // Changes whenever a static collider enters or leaves Bullet's world.
+    uint64_t statics_revision = 0;
     bool structure_dirty = false;
     // A collider was told to rebuild outside a step (Collider::refresh): the next sync looks
     // at every collider.

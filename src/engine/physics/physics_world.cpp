@@ -1,5 +1,7 @@
 // The Bullet world behind PhysicsWorld: building bodies and colliders from the scene,
 // following objects that code moves, the fixed step and writing poses back.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -449,6 +451,9 @@ void PhysicsWorld::Impl::take_collider_out(PhysicsCollider& c) {
     if (!c.own || !c.in_world) {
         return;
     }
+    if (!c.owner) {
+        ++statics_revision;
+    }
     if (auto* body = btRigidBody::upcast(c.own.get())) {
         world->removeRigidBody(body);
     } else {
@@ -458,6 +463,9 @@ void PhysicsWorld::Impl::take_collider_out(PhysicsCollider& c) {
 }
 
 void PhysicsWorld::Impl::put_collider_in(PhysicsCollider& c) {
+    if (!c.owner) {
+        ++statics_revision;
+    }
     int group = c.owner ? kMobileGroup : kFixedGroup;
     int mask = c.owner ? mobile_mask() : kMobileGroup;
     if (auto* body = btRigidBody::upcast(c.own.get())) {
@@ -611,6 +619,62 @@ void ActionBody::solids_in_box(const btVector3& low, const btVector3& high,
     std::erase_if(out, [self](const btCollisionObject* o) {
         return !o->hasContactResponse() || o->getUserIndex2() == self;
     });
+}
+
+namespace {
+
+// Whether an object's box in the broadphase overlaps a world box, tested as the broadphase's
+// own box query tests its leaves (the world's broadphase is a dynamic tree).
+bool leaf_overlaps(const btCollisionObject& object, const btDbvtVolume& box) {
+    return Intersect(static_cast<const btDbvtProxy*>(object.getBroadphaseHandle())->leaf->volume,
+                     box);
+}
+
+bool inside(const btVector3& low, const btVector3& high, const btVector3& region_low,
+            const btVector3& region_high) {
+    return region_low.x() <= low.x() && region_low.y() <= low.y() && region_low.z() <= low.z() &&
+           high.x() <= region_high.x() && high.y() <= region_high.y() &&
+           high.z() <= region_high.z();
+}
+
+}  // namespace
+
+void ActionBody::find_nearby_statics(const btVector3& low, const btVector3& high) {
+    btVector3 reach(kNearbyReach, kNearbyReach, kNearbyReach);
+    nearby_low_ = low - reach;
+    nearby_high_ = high + reach;
+    objects_in_box(*world_.world, nearby_low_, nearby_high_, nearby_statics_);
+    // A static solid stays where it is until code moves it, and then it is kinematic.
+    std::erase_if(nearby_statics_, [](const btCollisionObject* o) {
+        return !o->hasContactResponse() || !o->isStaticObject();
+    });
+    nearby_revision_ = world_.statics_revision;
+}
+
+void ActionBody::fixed_solids_in_box(const btVector3& low, const btVector3& high,
+                                     std::vector<const btCollisionObject*>& out) {
+    if (nearby_revision_ != world_.statics_revision ||
+        !inside(low, high, nearby_low_, nearby_high_)) {
+        find_nearby_statics(low, high);
+    }
+    const btDbvtVolume box = btDbvtVolume::FromMM(low, high);
+    out.clear();
+    for (const btCollisionObject* o : nearby_statics_) {
+        if (leaf_overlaps(*o, box)) {
+            out.push_back(o);
+        }
+    }
+    // What moves without being pushed: kinematic bodies, and static solids that code moves.
+    for (const auto& b : world_.bodies) {
+        if (b.get() != &record_ && b->kinematic && b->in_world && leaf_overlaps(*b->body, box)) {
+            out.push_back(b->body.get());
+        }
+    }
+    for (const PhysicsCollider* c : world_.moving_statics) {
+        if (c->in_world && leaf_overlaps(*c->own, box)) {
+            out.push_back(c->own.get());
+        }
+    }
 }
 
 void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {

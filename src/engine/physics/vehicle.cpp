@@ -444,9 +444,7 @@ void CarController::guard_against_tunnelling(float dt) {
     sweep_low.setMin(box_low + motion * (1 + ahead / reach));
     sweep_high.setMax(box_high + motion * (1 + ahead / reach));
     std::vector<const btCollisionObject*>& candidates = bullet_->candidates;
-    bullet_->side->solids_in_box(sweep_low, sweep_high, candidates);
-    std::erase_if(candidates,
-                  [](const btCollisionObject* o) { return !o->isStaticOrKinematicObject(); });
+    bullet_->side->fixed_solids_in_box(sweep_low, sweep_high, candidates);
     if (candidates.empty()) {
         return;
     }

@@ -245,6 +245,50 @@ TEST_F(VehicleTest, FullThrottleIntoAThinWallNeverPassesThroughIt) {
     }
 }
 
+// The guard keeps what lies around the car from one step to the next; a wall must stop the
+// car however it came to stand in the way while the car was already rolling at 140 km/h.
+TEST_F(VehicleTest, AWallThatArrivesWhileTheCarRollsStillStopsIt) {
+    struct Case {
+        const char* how;
+        const char* wall;  // where it starts, and its body if it has one
+        bool switched_on;
+        bool moved_in;
+    };
+    const Case cases[] = {
+        {"switched on", R"("position": [0, 1.5, 70], "active": false, "components": [)", true,
+         false},
+        {"moved in by code", R"("position": [100, 1.5, 70], "components": [)", false, true},
+        {"on a kinematic body",
+         R"("position": [100, 1.5, 70], "components": [
+             {"type": "Rigidbody", "fields": {"isKinematic": true}},)",
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        load(std::string(R"(,{"name": "Wall", )") + c.wall +
+             R"({"type": "BoxCollider", "fields": {"size": [20, 3, 0.3]}}]})");
+        Object* wall = nullptr;
+        for (Object* o : t.scene().objects()) {
+            wall = o->name() == "Wall" ? o : wall;
+        }
+        ASSERT_NE(wall, nullptr);
+        named("Car").set_position({0, 0, 63});
+        t.frames(1);
+        named("Car").get<Rigidbody>()->set_velocity({0, 0, 39});
+        t.frames(1);  // the guard has looked around the car, with no wall in the way yet
+        if (c.switched_on) {
+            wall->set_active(true);
+        }
+        if (c.moved_in) {
+            wall->set_position({0, 1.5f, 70});
+        }
+        for (int f = 0; f < 60; ++f) {
+            t.frames(1);
+            ASSERT_LT(named("Car").position().z + 2.05f, 70.0f) << "frame " << f;
+        }
+    }
+}
+
 TEST_F(VehicleTest, AChassisMadeLongerIsGuardedByItsNewNose) {
     load(R"(,{"name": "Wall", "position": [0, 1.5, 70],
              "components": [{"type": "BoxCollider", "fields": {"size": [20, 3, 0.3]}}]})");
