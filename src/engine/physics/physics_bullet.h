@@ -62,13 +62,14 @@ class ActionBody final : public btActionInterface {
     uint64_t shape_build() const;
     // The first solid collider along the ray that is not part of this body.
     RayHit cast_ray(const btVector3& from, const btVector3& to) const;
-    // The solid colliders not part of this body whose boxes overlap a world box.
-    void solids_in_box(const btVector3& low, const btVector3& high,
-                       std::vector<const btCollisionObject*>& out) const;
-    // Of those, the static and kinematic ones only (what nothing in the step pushes), in no
+    // The solid colliders not part of this body whose boxes overlap a world box, in no
     // particular order. The static ones come from one broadphase query of a wider region,
     // kept while the boxes asked about stay inside it and no static collider comes or goes:
-    // a car asks about a box around itself every step, and it moves little in one.
+    // a car asks about boxes around itself every step, and it moves little in one. Bodies and
+    // the static colliders that code moves are looked at each time.
+    void solids_in_box(const btVector3& low, const btVector3& high,
+                       std::vector<const btCollisionObject*>& out);
+    // Of those, the static and kinematic ones only: what nothing in the step pushes.
     void fixed_solids_in_box(const btVector3& low, const btVector3& high,
                              std::vector<const btCollisionObject*>& out);
 
@@ -78,6 +79,8 @@ class ActionBody final : public btActionInterface {
     // How far the region of kept static solids reaches beyond the box that asked for it (m).
     static constexpr btScalar kNearbyReach = 6;
     void find_nearby_statics(const btVector3& low, const btVector3& high);
+    void gather_solids(const btVector3& low, const btVector3& high, bool dynamic_bodies,
+                       std::vector<const btCollisionObject*>& out);
 
     void updateAction(btCollisionWorld* world, btScalar step_seconds) override;
     void debugDraw(btIDebugDraw* /*drawer*/) override {}

@@ -612,15 +612,6 @@ RayHit ActionBody::cast_ray(const btVector3& from, const btVector3& to) const {
     });
 }
 
-void ActionBody::solids_in_box(const btVector3& low, const btVector3& high,
-                               std::vector<const btCollisionObject*>& out) const {
-    objects_in_box(*world_.world, low, high, out);
-    int self = static_cast<int>(record_.id);
-    std::erase_if(out, [self](const btCollisionObject* o) {
-        return !o->hasContactResponse() || o->getUserIndex2() == self;
-    });
-}
-
 namespace {
 
 // Whether an object's box in the broadphase overlaps a world box, tested as the broadphase's
@@ -651,8 +642,8 @@ void ActionBody::find_nearby_statics(const btVector3& low, const btVector3& high
     nearby_revision_ = world_.statics_revision;
 }
 
-void ActionBody::fixed_solids_in_box(const btVector3& low, const btVector3& high,
-                                     std::vector<const btCollisionObject*>& out) {
+void ActionBody::gather_solids(const btVector3& low, const btVector3& high, bool dynamic_bodies,
+                               std::vector<const btCollisionObject*>& out) {
     if (nearby_revision_ != world_.statics_revision ||
         !inside(low, high, nearby_low_, nearby_high_)) {
         find_nearby_statics(low, high);
@@ -664,9 +655,9 @@ void ActionBody::fixed_solids_in_box(const btVector3& low, const btVector3& high
             out.push_back(o);
         }
     }
-    // What moves without being pushed: kinematic bodies, and static solids that code moves.
     for (const auto& b : world_.bodies) {
-        if (b.get() != &record_ && b->kinematic && b->in_world && leaf_overlaps(*b->body, box)) {
+        if (b.get() != &record_ && b->in_world && (dynamic_bodies || b->kinematic) &&
+            leaf_overlaps(*b->body, box)) {
             out.push_back(b->body.get());
         }
     }
@@ -675,6 +666,16 @@ void ActionBody::fixed_solids_in_box(const btVector3& low, const btVector3& high
             out.push_back(c->own.get());
         }
     }
+}
+
+void ActionBody::solids_in_box(const btVector3& low, const btVector3& high,
+                               std::vector<const btCollisionObject*>& out) {
+    gather_solids(low, high, true, out);
+}
+
+void ActionBody::fixed_solids_in_box(const btVector3& low, const btVector3& high,
+                                     std::vector<const btCollisionObject*>& out) {
+    gather_solids(low, high, false, out);
 }
 
 void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {

@@ -289,6 +289,48 @@ TEST_F(VehicleTest, AWallThatArrivesWhileTheCarRollsStillStopsIt) {
     }
 }
 
+// The wheels keep what lies around the car from one step to the next too; a slab that comes
+// under the standing car, whatever it is and however it came, lifts it onto its top.
+TEST_F(VehicleTest, TheWheelsFindASlabThatComesUnderTheCar) {
+    struct Case {
+        const char* how;
+        const char* slab;  // where it starts, and its body if it has one
+        bool switched_on;
+        float centre;  // the height it comes to; its top is 0.15 m above
+    };
+    const Case cases[] = {
+        {"switched on", R"("position": [0, 0, 0], "active": false, "components": [)", true, 0},
+        {"moved in by code", R"("position": [100, 0, 0], "components": [)", false, 0},
+        {"on a kinematic body",
+         R"("position": [100, 0, 0], "components": [
+             {"type": "Rigidbody", "fields": {"isKinematic": true}},)",
+         false, 0},
+        // Resting on the road, its top just below the chassis.
+        {"on a dynamic body",
+         R"("position": [100, 0.15, 0], "components": [
+             {"type": "Rigidbody", "fields": {"mass": 20000}},)",
+         false, 0.15f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        load(std::string(R"(,{"name": "Slab", )") + c.slab +
+             R"({"type": "BoxCollider", "fields": {"size": [4, 0.3, 7]}}]})");
+        Object* slab = nullptr;
+        for (Object* o : t.scene().objects()) {
+            slab = o->name() == "Slab" ? o : slab;
+        }
+        ASSERT_NE(slab, nullptr);
+        float resting = named("Car").position().y;
+        if (c.switched_on) {
+            slab->set_active(true);
+        } else {
+            slab->set_position({0, c.centre, 0});
+        }
+        t.seconds(1);
+        EXPECT_NEAR(named("Car").position().y, resting + c.centre + 0.15f, 0.03f);
+    }
+}
+
 TEST_F(VehicleTest, AChassisMadeLongerIsGuardedByItsNewNose) {
     load(R"(,{"name": "Wall", "position": [0, 1.5, 70],
              "components": [{"type": "BoxCollider", "fields": {"size": [20, 3, 0.3]}}]})");
