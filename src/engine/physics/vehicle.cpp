@@ -34,6 +34,18 @@ btWheelInfo& wheel_to_set(btRaycastVehicle& v, int index) {
     return v.m_wheelInfo[index];
 }
 
+// Quat::from_axis_angle about +Y (a wheel's steering) and +X (its roll), worked out in place:
+// with an axis of unit length the same products, bit for bit, without the call and the check
+// of the axis' length (four wheels, every frame).
+Quat turn_about_up(float radians) {
+    float s = std::sin(radians * 0.5f);
+    return {0.0f * s, s, 0.0f * s, std::cos(radians * 0.5f)};
+}
+Quat turn_about_right(float radians) {
+    float s = std::sin(radians * 0.5f);
+    return {s, 0.0f * s, 0.0f * s, std::cos(radians * 0.5f)};
+}
+
 // The wheel rays see solid colliders only: never a trigger and never the car itself. The
 // four rays of a step share one broadphase query: the first ray of the step gathers what lies
 // around all four wheels' rays, and a ray that reaches outside that box asks the broadphase.
@@ -503,10 +515,10 @@ void CarController::place_wheel_visuals() {
         auto rolled = static_cast<float>(w.m_rotation);
         bool same_turn = last.known && last.steering == steering && last.rolled == rolled;
         if (!last.known || last.steering != steering) {
-            last.steer = Quat::from_axis_angle(Vec3::up(), steering);
+            last.steer = turn_about_up(steering);
         }
         if (!last.known || last.rolled != rolled) {
-            last.roll = Quat::from_axis_angle(Vec3::right(), rolled);
+            last.roll = turn_about_right(rolled);
         }
         if (!same_turn) {
             last.turn = last.steer * last.roll;
