@@ -314,6 +314,12 @@ class PhysicsWorld::Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::vector<std::unique_ptr<PhysicsBody>> bodies;
+    // Of those, in the same order, the ones whose poses the step writes back (dynamic, in
+    // Bullet's world) and the ones that carry triggers; made again once a body comes or goes,
+    // enters or leaves Bullet's world, or its triggers change (body_lists_stale).
+    const std::vector<PhysicsBody*>& dynamic_bodies();
+    const std::vector<PhysicsBody*>& trigger_carriers();
+    bool body_lists_stale = true;
     // In the order of their ids.
     HoledList<std::unique_ptr<PhysicsCollider>, PhysicsCollider, &PhysicsCollider::slot> colliders;
     std::vector<std::unique_ptr<PhysicsCollider>>& live_colliders() { return colliders.members(); }
@@ -384,6 +390,9 @@ class PhysicsWorld::Impl {
     ActionBody& action_of(PhysicsBody& b);
     std::vector<Object*> moved_objects_;     // kept to spare an allocation a step
     std::vector<PhysicsCollider*> to_sync_;  // likewise
+    void make_body_lists();
+    std::vector<PhysicsBody*> dynamic_bodies_;
+    std::vector<PhysicsBody*> trigger_carriers_;
     void take_action_out(PhysicsBody& b);
     void sync_action(PhysicsBody& b);
 };

@@ -161,6 +161,7 @@ void PhysicsWorld::Impl::add_body(Rigidbody& rb) {
     rb.record_ = record.get();
     bodies.push_back(std::move(record));
     structure_dirty = true;
+    body_lists_stale = true;
 }
 
 void PhysicsWorld::Impl::remove_body(Rigidbody& rb) {
@@ -183,6 +184,7 @@ void PhysicsWorld::Impl::remove_body(Rigidbody& rb) {
     rb.record_ = nullptr;
     std::erase_if(bodies, [b](const auto& p) { return p.get() == b; });
     structure_dirty = true;
+    body_lists_stale = true;
 }
 
 void PhysicsWorld::Impl::add_collider(Collider& c) {
@@ -212,6 +214,7 @@ void PhysicsWorld::Impl::remove_collider(Collider& c) {
         std::erase(owner->solids, r);
         std::erase(owner->triggers, r);
         owner->needs_rebuild = true;
+        body_lists_stale = true;
     }
     c.record_ = nullptr;
     Object& o = r->object();
@@ -256,6 +259,7 @@ void PhysicsWorld::Impl::assign_owner(PhysicsCollider& c, PhysicsBody* owner) {
         std::erase(c.owner->solids, &c);
         std::erase(c.owner->triggers, &c);
         c.owner->needs_rebuild = true;
+        body_lists_stale = true;
     }
     c.owner = owner;
     c.child_index = -1;
@@ -532,11 +536,13 @@ void PhysicsWorld::Impl::take_body_out(PhysicsBody& b) {
     take_action_out(b);
     world->removeRigidBody(b.body.get());
     b.in_world = false;
+    body_lists_stale = true;
 }
 
 void PhysicsWorld::Impl::put_body_in(PhysicsBody& b) {
     world->addRigidBody(b.body.get(), kMobileGroup, mobile_mask());
     b.in_world = true;
+    body_lists_stale = true;
     const Rigidbody& rb = *b.component;
     b.body->setGravity(rb.useGravity && !b.kinematic ? gravity : btVector3(0, 0, 0));
     sync_action(b);
@@ -685,6 +691,7 @@ void PhysicsWorld::Impl::rebuild_body(PhysicsBody& b) {
     b.revision = object.transform_revision();
     b.solids.clear();
     b.triggers.clear();
+    body_lists_stale = true;
     for (auto& c : live_colliders()) {
         if (c->owner == &b) {
             (c->is_trigger() ? b.triggers : b.solids).push_back(c.get());
@@ -883,8 +890,36 @@ void PhysicsWorld::Impl::step(int steps_left) {
     contacts.after_step(*dispatcher, engine.scene());
 }
 
-void PhysicsWorld::Impl::place_triggers() {
+const std::vector<PhysicsBody*>& PhysicsWorld::Impl::dynamic_bodies() {
+    if (body_lists_stale) {
+        make_body_lists();
+    }
+    return dynamic_bodies_;
+}
+
+const std::vector<PhysicsBody*>& PhysicsWorld::Impl::trigger_carriers() {
+    if (body_lists_stale) {
+        make_body_lists();
+    }
+    return trigger_carriers_;
+}
+
+void PhysicsWorld::Impl::make_body_lists() {
+    body_lists_stale = false;
+    dynamic_bodies_.clear();
+    trigger_carriers_.clear();
     for (auto& b : bodies) {
+        if (b->body && b->in_world && !b->kinematic) {
+            dynamic_bodies_.push_back(b.get());
+        }
+        if (!b->triggers.empty()) {
+            trigger_carriers_.push_back(b.get());
+        }
+    }
+}
+
+void PhysicsWorld::Impl::place_triggers() {
+    for (PhysicsBody* b : trigger_carriers()) {
         for (PhysicsCollider* t : b->triggers) {
             if (!t->own) {
                 continue;
@@ -911,11 +946,8 @@ void PhysicsWorld::Impl::place_triggers() {
 }
 
 void PhysicsWorld::Impl::write_back(float alpha, bool stepped) {
-    for (auto& bp : bodies) {
+    for (PhysicsBody* bp : dynamic_bodies()) {
         PhysicsBody& b = *bp;
-        if (!b.body || !b.in_world || b.kinematic) {
-            continue;
-        }
         if (stepped) {
             b.current = b.body->getWorldTransform();
         }

@@ -300,14 +300,17 @@ TEST_F(PhysicsTest, ASideThatLeavesDuringItsOwnEnterLeavesTheOtherAnExit) {
 }
 
 TEST_F(PhysicsTest, ATriggerMovedOnAStandingBodyIsPlacedWhereItWasMoved) {
-    // The trigger rides on a kinematic cart that stays put, and on a body that has no solid
-    // collider (so no body in the world); code slides each trigger onto a marker.
+    // The trigger rides on a kinematic cart that stays put, or on a body that has no solid
+    // collider (so no body in the world), there from the start or switched on later; code
+    // slides each trigger onto a marker.
     struct Case {
         const char* body;
         const char* solid;
+        bool switched_on;
     };
-    for (const Case& c : {Case{"Cart", R"(, {"type": "BoxCollider"})"}, Case{"Ghost", ""}}) {
-        SCOPED_TRACE(c.body);
+    for (const Case& c : {Case{"Cart", R"(, {"type": "BoxCollider"})", false},
+                          Case{"Ghost", "", false}, Case{"Ghost", "", true}}) {
+        SCOPED_TRACE(std::string(c.body) + (c.switched_on ? ", switched on" : ""));
         t.load_inline(scene(std::string(R"(
             {"name": "Marker", "position": [0, 3, 6],
              "components": [{"type": "BoxCollider"},
@@ -316,13 +319,23 @@ TEST_F(PhysicsTest, ATriggerMovedOnAStandingBodyIsPlacedWhereItWasMoved) {
                             R"(", "position": [0, 3, 0],
              "components": [{"type": "Rigidbody", "fields": {"isKinematic": true}})" +
                             c.solid + R"(],
-             "children": [{"name": "Nose", "position": [0, 0, 1.5],
+             "children": [{"name": "Nose", "position": [0, 0, 1.5], "active": )" +
+                            (c.switched_on ? "false" : "true") + R"(,
                  "components": [{"type": "SphereCollider",
                                  "fields": {"isTrigger": true, "radius": 0.4}}]}]})"));
         t.frames(3);
+        Object* nose = nullptr;
+        for (Object* o : t.scene().objects()) {
+            nose = o->name() == "Nose" ? o : nose;
+        }
+        ASSERT_NE(nose, nullptr);
+        if (c.switched_on) {
+            nose->set_active(true);
+            t.frames(3);
+        }
         EXPECT_EQ(
             count(t.journal().take(), std::string("marker:trigger_enter:") + c.body + "/Nose"), 0);
-        named("Nose").set_local_position({0, 0, 5.5f});
+        nose->set_local_position({0, 0, 5.5f});
         t.frames(3);
         EXPECT_EQ(
             count(t.journal().take(), std::string("marker:trigger_enter:") + c.body + "/Nose"), 1);
