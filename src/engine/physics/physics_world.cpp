@@ -38,16 +38,22 @@ btTransform lerp_pose(const btTransform& a, const btTransform& b, btScalar t) {
                        a.getOrigin().lerp(b.getOrigin(), t));
 }
 
-// Moves a kinematic object one step of the way to where code put it.
-void advance(KinematicMove& move, btCollisionObject& object) {
+// One step's part of a move that has more steps left.
+void advance_part(const KinematicMove& move, btCollisionObject& object) {
+    btScalar share = btScalar(1) / static_cast<btScalar>(move.steps_left);
+    object.setWorldTransform(lerp_pose(object.getWorldTransform(), move.target, share));
+}
+
+// Moves a kinematic object one step of the way to where code put it (inline: the step moves
+// every kinematic body, mostly in one part).
+inline void advance(KinematicMove& move, btCollisionObject& object) {
     if (move.steps_left <= 0) {
         return;
     }
     if (move.steps_left == 1) {
         object.setWorldTransform(move.target);  // the last part: no turning arc to work out
     } else {
-        btScalar share = btScalar(1) / static_cast<btScalar>(move.steps_left);
-        object.setWorldTransform(lerp_pose(object.getWorldTransform(), move.target, share));
+        advance_part(move, object);
     }
     --move.steps_left;
 }
