@@ -18,6 +18,7 @@ namespace curbside {
 
 void DetectCarCollusion::on_create() {
     car = object().get<Rigidbody>();
+    wheels = object().get<CarController>();
 }
 
 void DetectCarCollusion::on_start() {
@@ -142,6 +143,13 @@ bool DetectCarCollusion::off_course() {
     Vec3 centre = object().position();
     if (centre.y < startHeight - kLowestDrop) {
         return true;
+    }
+    // A car on all four wheels stands over the ground that holds them, its middle too: a
+    // course's ground has no gap that a car could straddle, and past an edge of it a wheel is
+    // over the edge before the middle is. So the ground is looked for only once a wheel has
+    // lost it.
+    if (wheels && wheels->wheels_on_ground() == 4) {
+        return false;
     }
     auto* world = engine().find_subsystem<PhysicsWorld>();
     // From just above the bottom of the car, so the ray starts below its own body.

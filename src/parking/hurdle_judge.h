@@ -18,6 +18,7 @@
 
 namespace curbside {
 
+class CarController;
 class ComponentRegistry;
 class Rigidbody;
 
@@ -76,7 +77,8 @@ class DetectCarCollusion : public Component {
     bool off_course();
 
     std::vector<std::pair<ObjectRef, ResultListener>> listeners;
-    Rigidbody* car = nullptr;  // the car's own rigid body
+    Rigidbody* car = nullptr;               // the car's own rigid body
+    const CarController* wheels = nullptr;  // the car's wheels, when it drives on them
     double nextBlinkTime = 0;
     bool isBlink = false;
     bool isCompletedLevel = false;

@@ -6,8 +6,11 @@
 
 #include "engine/anim/animation.h"
 #include "engine/audio/audio.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/vehicle.h"
 #include "engine/ui/ui.h"
 #include "parking/hud_fixture.h"
+#include "parking/shipped_course.h"
 #include "props/up_down_barrier.h"
 
 namespace curbside::test {
@@ -325,6 +328,60 @@ TEST_F(HudTest, HomeLoadsTheMainMenu) {
     hud().mainMenu();
     t.frames(1);
     EXPECT_EQ(t.engine().scene_name(), "MainMenu");
+}
+
+// A real car driven off the ground of a shipped course (the land around it taken away) fails
+// on the very frame that its middle has no ground under it: while it still stands on its
+// wheels the judge does not look, and that must never make it late, whichever way it goes.
+TEST(OffTheCourseTest, TheCarFailsOnTheFrameItsMiddleLeavesTheGround) {
+    struct Way {
+        const char* name;
+        float yaw;  // degrees from the course's forward
+        float throttle, steer;
+        bool corner;
+    };
+    const Way ways[] = {
+        {"straight over the edge", 90, 1, 0, false},
+        {"at an angle, turning", 60, 1, 0.1f, false},
+        {"backing over the edge", -90, -1, 0, false},
+        {"over a corner", 45, 1, 0, true},
+    };
+    for (const Way& way : ways) {
+        ShippedCourse course(30);
+        ASSERT_EQ(course.error, "");
+        Object* car = course.car();
+        Object* ground = course.named("Ground");
+        for (Object* o : course.engine->scene().objects()) {
+            bool keep = false;
+            for (Object* a = o; a; a = a->parent()) {
+                keep = keep || a == car || a == ground;
+            }
+            if (!keep && o->active() && o->get<Collider>()) {
+                o->set_active(false);
+            }
+        }
+        Vec3 middle = ground->position(), size = ground->lossy_scale();
+        float edge = middle.x + size.x / 2;
+        car->set_position({edge - 5, 0.05f, way.corner ? middle.z + size.z / 2 - 5 : middle.z});
+        car->set_rotation(Quat::from_euler_degrees({0, way.yaw, 0}));
+        course.app->run_frames(30);
+        auto& judge = *car->get<DetectCarCollusion>();
+        auto& controller = *car->get<CarController>();
+        auto& world = course.engine->subsystem<PhysicsWorld>();
+        ASSERT_FALSE(judge.decided()) << way.name;
+        for (int frame = 0; frame < 600 && !judge.decided(); ++frame) {
+            controller.set_input({way.throttle, 0, way.steer, false});
+            course.app->run_frame();
+            bool ground_under = world
+                                    .raycast(car->position() + Vec3{0, 0.1f, 0}, {0, -1, 0},
+                                             DetectCarCollusion::kGroundSearch)
+                                    .has_value();
+            ASSERT_EQ(judge.decided(), !ground_under) << way.name << ", frame " << frame;
+        }
+        EXPECT_TRUE(judge.decided()) << way.name;
+        const auto& log = course.engine->log().lines();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "off the course"), 1) << way.name;
+    }
 }
 
 }  // namespace

@@ -76,11 +76,32 @@ void Mixer::set_loop(VoiceId voice, bool loop) {
     }
 }
 
+void Mixer::advance(size_t frames) {
+    // As mix() moves a voice that is not heard, and drops it at its end in the same walk.
+    size_t kept = 0;
+    for (Voice& v : voices_) {
+        const double length = static_cast<double>(v.clip->length());
+        const double step = std::max(0.0f, v.pitch) * v.clip->sample_rate / output_rate_;
+        v.position += step * static_cast<double>(frames);
+        if (v.loop && v.position >= length) {
+            v.position = std::fmod(v.position, length);
+        }
+        if (v.loop || !(v.position >= length)) {
+            voices_[kept++] = v;
+        }
+    }
+    voices_.resize(kept);
+}
+
 void Mixer::mix(float* out, size_t frames) {
     if (out) {
         std::fill(out, out + 2 * frames, 0.0f);
     }
     if (paused_) {
+        return;
+    }
+    if (!out) {
+        advance(frames);
         return;
     }
     for (Voice& v : voices_) {
@@ -93,7 +114,7 @@ void Mixer::mix(float* out, size_t frames) {
         // A pitch of 0 holds the voice in place.
         const double step = std::max(0.0f, v.pitch) * v.clip->sample_rate / output_rate_;
         const float gain = v.muted ? 0.0f : v.volume * master_;
-        if (!out || gain == 0) {
+        if (gain == 0) {
             v.position += step * static_cast<double>(frames);
         } else {
             for (size_t i = 0; i < frames; ++i) {
@@ -120,10 +141,8 @@ void Mixer::mix(float* out, size_t frames) {
     std::erase_if(voices_, [](const Voice& v) {
         return !v.loop && v.position >= static_cast<double>(v.clip->length());
     });
-    if (out) {
-        for (size_t i = 0; i < 2 * frames; ++i) {
-            out[i] = std::clamp(out[i], -1.0f, 1.0f);
-        }
+    for (size_t i = 0; i < 2 * frames; ++i) {
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
     }
 }
 

@@ -63,6 +63,8 @@ class Mixer {
     };
     Voice* find(VoiceId id);
     const Voice* find(VoiceId id) const;
+    // mix() without an output: every voice moves on, and those that ended are dropped.
+    void advance(size_t frames);
 
     int output_rate_;
     std::vector<Voice> voices_;

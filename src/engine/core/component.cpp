@@ -23,6 +23,13 @@ void Component::operator delete(void* block, size_t size) noexcept {
     pool_free(block, size);
 }
 
+// Out of line, so that the frame loop calls every component's hook straight through the
+// table instead of first testing whether it is this one.
+void Component::on_update() {
+    no_frame_hook_ = true;
+    idle_marks_.fetch_add(1, std::memory_order_relaxed);
+}
+
 bool Component::active_and_enabled() const {
     return enabled_ && !destroyed_ && object_->active();
 }

@@ -73,10 +73,7 @@ class Component {
     virtual void on_start() {}
     // A type without frame work keeps this one; its first call tells the frame loop to leave
     // the component out from then on.
-    virtual void on_update() {
-        no_frame_hook_ = true;
-        idle_marks_.fetch_add(1, std::memory_order_relaxed);
-    }
+    virtual void on_update();
     virtual void on_disable() {}
     virtual void on_destroy() {}
     // A type that keeps one of these is told of that kind of contact once: the first call

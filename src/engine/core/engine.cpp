@@ -389,7 +389,13 @@ void Engine::run_frame_hooks() {
     size_t rest = updaters_.size();
     const uint64_t revision = updaters_revision_;
     for (const ActiveUpdater& u : active_updaters_) {
-        run(u.component);
+        // Until the structure revision moves, every object of this list is active and none of
+        // its components destroyed (switching an object on or off and destroying both move
+        // it); a component switched off or not started yet does not move it.
+        Component* c = u.component;
+        if (c->running_ && c->started_) {
+            c->on_update();
+        }
         if (scene_.structure_revision() != revision) {
             rest = u.index + 1;
             break;

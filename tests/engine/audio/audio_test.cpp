@@ -57,6 +57,40 @@ TEST(MixerTest, LoopWrapsAndPitchSetsTheRate) {
     EXPECT_FLOAT_EQ(mixed(m), 0.5f);
 }
 
+// Without a device the voices only move on; they must end, wrap and hold as heard ones do.
+TEST(MixerTest, WithoutAnOutputTheVoicesRunTheirCourseAsHeardOnesDo) {
+    AudioClip ramp;
+    ramp.name = "ramp";
+    for (int i = 0; i < 100; ++i) {
+        ramp.samples.push_back(static_cast<float>(i) / 200);
+    }
+    AudioClip long_clip = constant(0.25f, 250);
+    Mixer heard, unheard;
+    std::vector<Mixer::VoiceId> ids;
+    for (Mixer* m : {&heard, &unheard}) {
+        ids = {m->start(ramp, 1, 1, true), m->start(long_clip, 1, 1, false),
+               m->start(long_clip, 0.5f, 2, false), m->start(ramp, 1, 0, false)};
+        m->set_muted(ids[3], true);
+    }
+    std::vector<float> out(2 * 64);
+    for (int block = 0; block < 6; ++block) {
+        heard.mix(out.data(), 64);
+        unheard.mix(nullptr, 64);
+        ASSERT_EQ(heard.voice_count(), unheard.voice_count()) << "after block " << block;
+        for (Mixer::VoiceId id : ids) {
+            EXPECT_EQ(heard.playing(id), unheard.playing(id))
+                << "voice " << id << " after block " << block;
+        }
+    }
+    EXPECT_FALSE(unheard.playing(ids[1])) << "250 samples end within 384 frames";
+    EXPECT_TRUE(unheard.playing(ids[3])) << "a pitch of 0 holds a voice in place";
+    // Both stand at the same place of the looping ramp, so both now sound the same.
+    std::vector<float> from_heard(2 * 64), from_unheard(2 * 64);
+    heard.mix(from_heard.data(), 64);
+    unheard.mix(from_unheard.data(), 64);
+    EXPECT_EQ(from_heard, from_unheard);
+}
+
 TEST(SynthesisedClipsTest, EveryClipIsMadeAudibleAndInRange) {
     for (const std::string& name : synthesized_clip_names()) {
         AudioClip c = synthesize_clip(name, 22050);

@@ -177,6 +177,52 @@ TEST_F(LifecycleTest, AnObjectSwitchedOnDuringTheFrameRunsItsFrameHookThatFrame)
     EXPECT_EQ(t.journal().take(), (Events{"b:enable", "b:update", "c:update"}));
 }
 
+// Switches something of another object off from its frame hook, once.
+class Stopper : public Component {
+  public:
+    enum class What { Object, Parent, Component } what = What::Object;
+    ObjectRef target;
+
+  protected:
+    void on_update() override {
+        Object* o = target.get();
+        if (!o) {
+            return;
+        }
+        target = ObjectRef();
+        if (what == What::Object) {
+            o->set_active(false);
+        } else if (what == What::Parent) {
+            o->parent()->set_active(false);
+        } else {
+            o->get<Probe>()->set_enabled(false);
+        }
+    }
+};
+
+// One switched off by an earlier component's frame hook, or under an object switched off so,
+// has no frame of its own that frame; those after it have theirs.
+TEST_F(LifecycleTest, AnObjectSwitchedOffDuringTheFrameMissesItsFrameHookThatFrame) {
+    t.engine().components().add<Stopper>("Stopper");
+    for (Stopper::What what :
+         {Stopper::What::Object, Stopper::What::Parent, Stopper::What::Component}) {
+        t.load_inline(R"({"format": 1, "objects": [
+            {"name": "S", "components": [{"type": "Stopper"}]},
+            {"name": "P", "children": [
+                {"name": "B", "components": [{"type": "Probe", "fields": {"label": "b"}}]}]},
+            {"name": "C", "components": [{"type": "Probe", "fields": {"label": "c"}}]}
+        ]})");
+        t.frames(2);
+        t.journal().take();
+        auto* stopper = t.scene().find_named("S")->get<Stopper>();
+        stopper->what = what;
+        stopper->target = t.scene().find_named("B")->ref();
+        t.frames(1);
+        EXPECT_EQ(t.journal().take(), (Events{"b:disable", "c:update"}))
+            << "case " << static_cast<int>(what);
+    }
+}
+
 // Systems that hear some of the frame's phases, telling which they heard.
 struct Simulating : EngineSystem {
     Simulating(Events& into, std::string label) : heard(into), name(std::move(label)) {}
