@@ -18,6 +18,43 @@ Vec3 divide(Vec3 v, Vec3 s) {
 }
 }  // namespace
 
+// Every move comes through these three; defined first, so each move has them inline.
+inline void Object::put_on_move_list() {
+    if (!move_listed_) {
+        move_listed_ = true;
+        move_index_ = move_list_->objects_.size();
+        move_list_->objects_.push_back(this);
+    }
+}
+
+inline void Object::place_root() {
+    world_position_ = local_position_;
+    world_rotation_ = local_rotation_;
+    world_scale_ = local_scale_;
+    world_revision_ = revision_;
+    // Fresh again, it still gives the news that a stale pose would have given: a root left
+    // stale since its last move has given it already, which repeating does not change.
+    world_dirty_ = false;
+    if (move_list_) {
+        put_on_move_list();
+    }
+    if (clean_children_ > 0) {
+        mark_children_dirty();
+    }
+}
+
+inline void Object::bump_revision() {
+    revision_ = ++graph_.revision_counter_;
+    if (parent_) {
+        mark_world_dirty();
+    } else {
+        place_root();
+    }
+    if (watched_) {
+        ++graph_.watched_move_revision_;
+    }
+}
+
 Object::Object(SceneGraph& graph, uint64_t creation_order)
     : graph_(graph), creation_order_(creation_order) {}
 
@@ -196,6 +233,12 @@ void Object::mark_world_dirty() {
     if (move_list_) {
         put_on_move_list();
     }
+    if (clean_children_ > 0) {
+        mark_children_dirty();
+    }
+}
+
+void Object::mark_children_dirty() {
     // Most children of a moving car were not read since its last move and are still dirty:
     // the walk stops once none is left clean.
     for (size_t i = 0; clean_children_ > 0 && i < children_.size(); ++i) {
@@ -223,14 +266,6 @@ void Object::stop_following_moves() {
     move_list_ = nullptr;
     move_note_ = nullptr;
     move_listed_ = false;
-}
-
-void Object::put_on_move_list() {
-    if (!move_listed_) {
-        move_listed_ = true;
-        move_index_ = move_list_->objects_.size();
-        move_list_->objects_.push_back(this);
-    }
 }
 
 void MoveList::take(std::vector<Object*>& out) {
@@ -264,16 +299,10 @@ void Object::set_pose(Vec3 world_position, Quat world_rotation) {
         set_local_pose(world_position, world_rotation);
         return;
     }
-    set_position(world_position);
-    set_rotation(world_rotation);
-}
-
-void Object::bump_revision() {
-    revision_ = ++graph_.revision_counter_;
-    mark_world_dirty();
-    if (watched_) {
-        ++graph_.watched_move_revision_;
-    }
+    // As set_position then set_rotation would place it, with the parent's pose read once.
+    Quat inverse = parent_->rotation().conjugate();
+    Vec3 rel = inverse.rotate(world_position - parent_->position());
+    set_local_pose(divide(rel, parent_->lossy_scale()), inverse * world_rotation);
 }
 
 Component* Object::get(std::string_view type_name) const {

@@ -77,7 +77,7 @@ class Object {
     }
     void set_position(Vec3 world);
     void set_rotation(Quat world);
-    // As set_position then set_rotation; an object without a parent takes both as one move.
+    // As set_position then set_rotation, as one move.
     void set_pose(Vec3 world_position, Quat world_rotation);
     void translate(Vec3 world_delta) { set_position(position() + world_delta); }
     Vec3 transform_point(Vec3 local) const {
@@ -157,6 +157,10 @@ class Object {
     // The world pose is kept until the object or a parent moves: reading it walks up the
     // parents only after a move, instead of on every read.
     void mark_world_dirty();
+    // An object without a parent takes its world pose at once from its local pose, which is
+    // all that pose is: the move costs no later walk, and its children go stale as usual.
+    void place_root();
+    void mark_children_dirty();
     void refresh_world() const {
         if (world_dirty_) {
             recompute_world();
