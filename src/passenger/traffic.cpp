@@ -509,8 +509,9 @@ void TrafficDriver::on_update() {
     }
     const Object* player = board().player();
     Vec3 here = object().position();
+    Vec3 to = target->position();
     // On the ground, to the node it drives to.
-    Vec3 way = flat(target->position() - here);
+    Vec3 way = flat(to - here);
     float to_node = way.length();
     if (to_node < 0.3f) {
         if (!may_pass(player)) {
@@ -527,7 +528,8 @@ void TrafficDriver::on_update() {
             speed_ = 0;
             return;
         }
-        way = flat(target->position() - here);
+        to = target->position();
+        way = flat(to - here);
         to_node = way.length();
     }
 
@@ -564,7 +566,9 @@ void TrafficDriver::on_update() {
         still_since_ = -1;
     }
 
-    Vec3 moved = move_towards(here, target->position(), speed_ * dt);
+    // Level with its node, as on every lane, the way on the ground is the whole way there.
+    Vec3 moved = to.y == here.y ? move_along(here, to, way, to_node, speed_ * dt)
+                                : move_towards(here, to, speed_ * dt);
     if (to_node > 1e-4f) {
         float wanted_yaw = flat_yaw(way);
         if (!yaw_known_) {
