@@ -14,7 +14,18 @@ namespace curbside {
 namespace {
 
 float flat_yaw(Vec3 direction) {
-    return rad_to_deg(std::atan2(direction.x, direction.z));
+    // Most lanes run along an axis, and a car on one keeps to it exactly: there the arc
+    // tangent is one of the values IEC 60559 fixes for a zero argument (a signed zero, a half
+    // turn or a quarter turn), worked out here without the call.
+    float radians;
+    if (direction.x == 0 && direction.z != 0) {
+        radians = direction.z > 0 ? direction.x : std::copysign(kPi, direction.x);
+    } else if (direction.z == 0 && direction.x != 0) {
+        radians = std::copysign(kPi / 2, direction.x);
+    } else {
+        radians = std::atan2(direction.x, direction.z);
+    }
+    return rad_to_deg(radians);
 }
 
 // The signed difference b - a, folded into -180 .. 180 and never 180 itself: a half turn comes
@@ -575,11 +586,15 @@ void TrafficDriver::on_update() {
             yaw_ = wanted_yaw;
             yaw_known_ = true;
         }
-        float turn = std::clamp(yaw_difference(yaw_, wanted_yaw), -turnRate * dt, turnRate * dt);
-        if (std::fabs(turn) > 1e-4f) {
-            yaw_ += turn;
-            object().set_pose(moved, Quat::from_axis_angle(Vec3::up(), deg_to_rad(yaw_)));
-            return;
+        // Heading for the node already (the difference would come to 0), it has no turn to make.
+        if (wanted_yaw != yaw_) {
+            float turn =
+                std::clamp(yaw_difference(yaw_, wanted_yaw), -turnRate * dt, turnRate * dt);
+            if (std::fabs(turn) > 1e-4f) {
+                yaw_ += turn;
+                object().set_pose(moved, Quat::from_axis_angle(Vec3::up(), deg_to_rad(yaw_)));
+                return;
+            }
         }
     }
     object().set_position(moved);
