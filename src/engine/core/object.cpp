@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/block_pool.h"
 #include "engine/core/component.h"
@@ -22,8 +23,10 @@ Vec3 divide(Vec3 v, Vec3 s) {
 inline void Object::put_on_move_list() {
     if (!move_listed_) {
         move_listed_ = true;
-        move_index_ = move_list_->objects_.size();
-        move_list_->objects_.push_back(this);
+        move_prev_ = move_list_->last_;
+        move_next_ = nullptr;
+        (move_prev_ ? move_prev_->move_next_ : move_list_->first_) = this;
+        move_list_->last_ = this;
     }
 }
 
@@ -261,7 +264,10 @@ void Object::follow_moves(MoveList& list, void* note) {
 
 void Object::stop_following_moves() {
     if (move_list_ && move_listed_) {
-        move_list_->objects_[move_index_] = nullptr;  // taken out without a search
+        (move_prev_ ? move_prev_->move_next_ : move_list_->first_) = move_next_;
+        (move_next_ ? move_next_->move_prev_ : move_list_->last_) = move_prev_;
+        move_prev_ = nullptr;
+        move_next_ = nullptr;
     }
     move_list_ = nullptr;
     move_note_ = nullptr;
@@ -270,11 +276,14 @@ void Object::stop_following_moves() {
 
 void MoveList::take(std::vector<Object*>& out) {
     out.clear();
-    out.swap(objects_);
-    std::erase(out, nullptr);
-    for (Object* o : out) {
+    for (Object* o = first_; o;) {
+        out.push_back(o);
         o->move_listed_ = false;
+        o->move_prev_ = nullptr;
+        o = std::exchange(o->move_next_, nullptr);
     }
+    first_ = nullptr;
+    last_ = nullptr;
 }
 
 void Object::set_position(Vec3 world) {

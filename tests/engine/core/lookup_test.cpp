@@ -283,6 +283,42 @@ TEST_F(LookupTest, AFollowerHearsOfEachMoveOnceAndChildrenFollowRootMoves) {
     }
 }
 
+// One that stops following while it is on the list leaves it, wherever it stands on it, and
+// the rest are taken in the order they moved; the list after a take starts afresh.
+TEST_F(LookupTest, AnObjectThatStopsFollowingLeavesTheListOfMoves) {
+    for (size_t leaving = 0; leaving < 4; ++leaving) {
+        MoveList list;
+        std::vector<Object*> objects;
+        for (int i = 0; i < 4; ++i) {
+            Object& o = t.scene().create_object("Mover");
+            o.follow_moves(list, nullptr);
+            objects.push_back(&o);
+        }
+        std::vector<Object*> taken;
+        list.take(taken);
+        std::vector<Object*> want;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            Object* o = objects[objects.size() - 1 - i];  // moved last to first
+            o->set_position({static_cast<float>(i), 0, 0});
+            if (o != objects[leaving]) {
+                want.push_back(o);
+            }
+        }
+        objects[leaving]->stop_following_moves();
+        objects[leaving]->translate({0, 1, 0});
+        list.take(taken);
+        EXPECT_EQ(taken, want) << "object " << leaving << " left";
+        EXPECT_TRUE(list.empty());
+        objects[(leaving + 1) % objects.size()]->translate({0, 0, 1});
+        list.take(taken);
+        EXPECT_EQ(taken, std::vector<Object*>{objects[(leaving + 1) % objects.size()]});
+        for (Object* o : objects) {
+            t.scene().destroy_deferred(o);
+        }
+        t.frames(1);
+    }
+}
+
 TEST_F(LookupTest, AComponentAddedAtRunTimeIsFoundWhereItWasMissedBefore) {
     Object* car = named("Car");
     EXPECT_EQ(car->get<Probe>(), nullptr);
