@@ -392,7 +392,7 @@ bool TrafficDriver::may_pass(const Object* player) {
     return true;
 }
 
-TrafficBoard& TrafficDriver::board() const {
+inline TrafficBoard& TrafficDriver::board() const {
     if (!board_) {
         board_ = &engine().subsystem<TrafficBoard>();
     }
@@ -665,7 +665,8 @@ void TrafficSpawner::maintain() {
         }
         return false;
     });
-    if (cars.empty() || nodes_.empty()) {
+    // With its number of cars driving, it has no node to look for.
+    if (cars.empty() || nodes_.empty() || static_cast<int>(spawned_.size()) >= maxCars) {
         return;
     }
     // Never on the stop line of a junction: a car placed there would be inside it at once.
