@@ -404,7 +404,8 @@ Vec3 TrafficDriver::heading() const {
     return {std::sin(radians), 0, std::cos(radians)};
 }
 
-float TrafficDriver::gap_ahead(const Object* player, Vec3 here, Vec3 way, float length) const {
+float TrafficDriver::gap_ahead(const Object* player, const Vec3& here, const Vec3& way,
+                               float length) const {
     // Along its way rather than its nose: coming out of a turn, the nose still points across
     // the lane it is turning into, at the kerb rather than at the queue in that lane.
     Vec3 ahead = length > 2 ? way / length : heading();  // as way.normalized(), whose length it is
