@@ -14,7 +14,18 @@ namespace curbside {
 namespace {
 
 float flat_yaw(Vec3 direction) {
-    return rad_to_deg(std::atan2(direction.x, direction.z));
+    // Most lanes run along an axis, and a car on one keeps to it exactly: there the arc
+    // tangent is one of the values IEC 60559 fixes for a zero argument (a signed zero, a half
+    // turn or a quarter turn), worked out here without the call.
+    float radians;
+    if (direction.x == 0 && direction.z != 0) {
+        radians = direction.z > 0 ? direction.x : std::copysign(kPi, direction.x);
+    } else if (direction.z == 0 && direction.x != 0) {
+        radians = std::copysign(kPi / 2, direction.x);
+    } else {
+        radians = std::atan2(direction.x, direction.z);
+    }
+    return rad_to_deg(radians);
 }
 
 // The signed difference b - a, folded into -180 .. 180 and never 180 itself: a half turn comes
@@ -381,7 +392,7 @@ bool TrafficDriver::may_pass(const Object* player) {
     return true;
 }
 
-TrafficBoard& TrafficDriver::board() const {
+inline TrafficBoard& TrafficDriver::board() const {
     if (!board_) {
         board_ = &engine().subsystem<TrafficBoard>();
     }
@@ -393,7 +404,8 @@ Vec3 TrafficDriver::heading() const {
     return {std::sin(radians), 0, std::cos(radians)};
 }
 
-float TrafficDriver::gap_ahead(const Object* player, Vec3 here, Vec3 way, float length) const {
+float TrafficDriver::gap_ahead(const Object* player, const Vec3& here, const Vec3& way,
+                               float length) const {
     // Along its way rather than its nose: coming out of a turn, the nose still points across
     // the lane it is turning into, at the kerb rather than at the queue in that lane.
     Vec3 ahead = length > 2 ? way / length : heading();  // as way.normalized(), whose length it is
@@ -509,8 +521,9 @@ void TrafficDriver::on_update() {
     }
     const Object* player = board().player();
     Vec3 here = object().position();
+    Vec3 to = target->position();
     // On the ground, to the node it drives to.
-    Vec3 way = flat(target->position() - here);
+    Vec3 way = flat(to - here);
     float to_node = way.length();
     if (to_node < 0.3f) {
         if (!may_pass(player)) {
@@ -527,7 +540,8 @@ void TrafficDriver::on_update() {
             speed_ = 0;
             return;
         }
-        way = flat(target->position() - here);
+        to = target->position();
+        way = flat(to - here);
         to_node = way.length();
     }
 
@@ -564,18 +578,24 @@ void TrafficDriver::on_update() {
         still_since_ = -1;
     }
 
-    Vec3 moved = move_towards(here, target->position(), speed_ * dt);
+    // Level with its node, as on every lane, the way on the ground is the whole way there.
+    Vec3 moved = to.y == here.y ? move_along(here, to, way, to_node, speed_ * dt)
+                                : move_towards(here, to, speed_ * dt);
     if (to_node > 1e-4f) {
         float wanted_yaw = flat_yaw(way);
         if (!yaw_known_) {
             yaw_ = wanted_yaw;
             yaw_known_ = true;
         }
-        float turn = std::clamp(yaw_difference(yaw_, wanted_yaw), -turnRate * dt, turnRate * dt);
-        if (std::fabs(turn) > 1e-4f) {
-            yaw_ += turn;
-            object().set_pose(moved, Quat::from_axis_angle(Vec3::up(), deg_to_rad(yaw_)));
-            return;
+        // Heading for the node already (the difference would come to 0), it has no turn to make.
+        if (wanted_yaw != yaw_) {
+            float turn =
+                std::clamp(yaw_difference(yaw_, wanted_yaw), -turnRate * dt, turnRate * dt);
+            if (std::fabs(turn) > 1e-4f) {
+                yaw_ += turn;
+                object().set_pose(moved, Quat::from_axis_angle(Vec3::up(), deg_to_rad(yaw_)));
+                return;
+            }
         }
     }
     object().set_position(moved);
@@ -646,7 +666,8 @@ void TrafficSpawner::maintain() {
         }
         return false;
     });
-    if (cars.empty() || nodes_.empty()) {
+    // With its number of cars driving, it has no node to look for.
+    if (cars.empty() || nodes_.empty() || static_cast<int>(spawned_.size()) >= maxCars) {
         return;
     }
     // Never on the stop line of a junction: a car placed there would be inside it at once.

@@ -212,7 +212,7 @@ class TrafficDriver : public Component {
     // Both take the player's car, or null: it is looked up once a frame.
     // `way` runs on the ground from where it stands, `here`, to the node it drives to, and is
     // `length` long.
-    float gap_ahead(const Object* player, Vec3 here, Vec3 way, float length) const;
+    float gap_ahead(const Object* player, const Vec3& here, const Vec3& way, float length) const;
     bool player_in_the_way(const Object* player) const;
     // Nothing stands on the first stretch of the lane beyond `exit`, where it would stop.
     bool room_beyond(const Object& from, const Object& exit, const Object* player) const;

@@ -6,11 +6,7 @@ namespace curbside {
 
 Vec3 move_towards(Vec3 from, Vec3 to, float max_step) {
     Vec3 delta = to - from;
-    float dist = delta.length();
-    if (dist <= max_step || dist < 1e-9f) {
-        return to;
-    }
-    return from + delta * (max_step / dist);
+    return move_along(from, to, delta, delta.length(), max_step);
 }
 
 Quat Quat::from_axis_angle(Vec3 axis, float radians) {

@@ -53,6 +53,13 @@ inline float distance(Vec3 a, Vec3 b) {
 
 // Moves `from` towards `to` by at most `max_step`, landing exactly on `to` when it is closer.
 Vec3 move_towards(Vec3 from, Vec3 to, float max_step);
+// The same for a caller that has worked out `delta` (to - from) and its length already.
+inline Vec3 move_along(Vec3 from, Vec3 to, Vec3 delta, float dist, float max_step) {
+    if (dist <= max_step || dist < 1e-9f) {
+        return to;
+    }
+    return from + delta * (max_step / dist);
+}
 
 // A unit quaternion. Angles in the scene files are Euler degrees applied as yaw (Y), then
 // pitch (X), then roll (Z), so a yaw alone turns an object about the world's vertical.

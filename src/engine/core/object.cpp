@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/block_pool.h"
 #include "engine/core/component.h"
@@ -17,6 +18,45 @@ Vec3 divide(Vec3 v, Vec3 s) {
     return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
 }
 }  // namespace
+
+// Every move comes through these three; defined first, so each move has them inline.
+inline void Object::put_on_move_list() {
+    if (!move_listed_) {
+        move_listed_ = true;
+        move_prev_ = move_list_->last_;
+        move_next_ = nullptr;
+        (move_prev_ ? move_prev_->move_next_ : move_list_->first_) = this;
+        move_list_->last_ = this;
+    }
+}
+
+inline void Object::place_root() {
+    world_position_ = local_position_;
+    world_rotation_ = local_rotation_;
+    world_scale_ = local_scale_;
+    world_revision_ = revision_;
+    // Fresh again, it still gives the news that a stale pose would have given: a root left
+    // stale since its last move has given it already, which repeating does not change.
+    world_dirty_ = false;
+    if (move_list_) {
+        put_on_move_list();
+    }
+    if (clean_children_ > 0) {
+        mark_children_dirty();
+    }
+}
+
+inline void Object::bump_revision() {
+    revision_ = ++graph_.revision_counter_;
+    if (parent_) {
+        mark_world_dirty();
+    } else {
+        place_root();
+    }
+    if (watched_) {
+        ++graph_.watched_move_revision_;
+    }
+}
 
 Object::Object(SceneGraph& graph, uint64_t creation_order)
     : graph_(graph), creation_order_(creation_order) {}
@@ -196,6 +236,12 @@ void Object::mark_world_dirty() {
     if (move_list_) {
         put_on_move_list();
     }
+    if (clean_children_ > 0) {
+        mark_children_dirty();
+    }
+}
+
+void Object::mark_children_dirty() {
     // Most children of a moving car were not read since its last move and are still dirty:
     // the walk stops once none is left clean.
     for (size_t i = 0; clean_children_ > 0 && i < children_.size(); ++i) {
@@ -218,28 +264,26 @@ void Object::follow_moves(MoveList& list, void* note) {
 
 void Object::stop_following_moves() {
     if (move_list_ && move_listed_) {
-        move_list_->objects_[move_index_] = nullptr;  // taken out without a search
+        (move_prev_ ? move_prev_->move_next_ : move_list_->first_) = move_next_;
+        (move_next_ ? move_next_->move_prev_ : move_list_->last_) = move_prev_;
+        move_prev_ = nullptr;
+        move_next_ = nullptr;
     }
     move_list_ = nullptr;
     move_note_ = nullptr;
     move_listed_ = false;
 }
 
-void Object::put_on_move_list() {
-    if (!move_listed_) {
-        move_listed_ = true;
-        move_index_ = move_list_->objects_.size();
-        move_list_->objects_.push_back(this);
-    }
-}
-
 void MoveList::take(std::vector<Object*>& out) {
     out.clear();
-    out.swap(objects_);
-    std::erase(out, nullptr);
-    for (Object* o : out) {
+    for (Object* o = first_; o;) {
+        out.push_back(o);
         o->move_listed_ = false;
+        o->move_prev_ = nullptr;
+        o = std::exchange(o->move_next_, nullptr);
     }
+    first_ = nullptr;
+    last_ = nullptr;
 }
 
 void Object::set_position(Vec3 world) {
@@ -264,16 +308,10 @@ void Object::set_pose(Vec3 world_position, Quat world_rotation) {
         set_local_pose(world_position, world_rotation);
         return;
     }
-    set_position(world_position);
-    set_rotation(world_rotation);
-}
-
-void Object::bump_revision() {
-    revision_ = ++graph_.revision_counter_;
-    mark_world_dirty();
-    if (watched_) {
-        ++graph_.watched_move_revision_;
-    }
+    // As set_position then set_rotation would place it, with the parent's pose read once.
+    Quat inverse = parent_->rotation().conjugate();
+    Vec3 rel = inverse.rotate(world_position - parent_->position());
+    set_local_pose(divide(rel, parent_->lossy_scale()), inverse * world_rotation);
 }
 
 Component* Object::get(std::string_view type_name) const {

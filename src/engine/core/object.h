@@ -77,7 +77,7 @@ class Object {
     }
     void set_position(Vec3 world);
     void set_rotation(Quat world);
-    // As set_position then set_rotation; an object without a parent takes both as one move.
+    // As set_position then set_rotation, as one move.
     void set_pose(Vec3 world_position, Quat world_rotation);
     void translate(Vec3 world_delta) { set_position(position() + world_delta); }
     Vec3 transform_point(Vec3 local) const {
@@ -157,6 +157,10 @@ class Object {
     // The world pose is kept until the object or a parent moves: reading it walks up the
     // parents only after a move, instead of on every read.
     void mark_world_dirty();
+    // An object without a parent takes its world pose at once from its local pose, which is
+    // all that pose is: the move costs no later walk, and its children go stale as usual.
+    void place_root();
+    void mark_children_dirty();
     void refresh_world() const {
         if (world_dirty_) {
             recompute_world();
@@ -202,7 +206,10 @@ class Object {
     mutable uint64_t parent_revision_placed_ = 0;
     MoveList* move_list_ = nullptr;  // the follower's list of moved objects, or null
     void* move_note_ = nullptr;
-    size_t move_index_ = 0;     // its entry on move_list_ while move_listed_
+    // Its neighbours on move_list_ while move_listed_: the list runs through the objects
+    // themselves, so going on it costs no allocation and leaving it no search.
+    Object* move_prev_ = nullptr;
+    Object* move_next_ = nullptr;
     bool move_listed_ = false;  // on move_list_ now
     struct Lookup {
         const std::type_info* type;
@@ -223,14 +230,15 @@ class MoveList {
     MoveList(const MoveList&) = delete;
     MoveList& operator=(const MoveList&) = delete;
 
-    bool empty() const { return objects_.empty(); }
+    bool empty() const { return first_ == nullptr; }
     // Hands the moved objects over into `out` (emptied first, then in no particular order)
     // and starts a new list.
     void take(std::vector<Object*>& out);
 
   private:
     friend class Object;
-    std::vector<Object*> objects_;
+    Object* first_ = nullptr;  // in the order they went on the list
+    Object* last_ = nullptr;
 };
 
 // Shows or hides the object a field refers to; a reference to nothing, or to an object that

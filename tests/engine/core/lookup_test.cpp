@@ -219,6 +219,106 @@ TEST_F(LookupTest, ATurningChildFollowsEveryChangeThatMovesIt) {
     }
 }
 
+// A follower learns of every move of what it follows once per take, whether the object was
+// read between its moves or not, and a moved object's children are never left where they were.
+TEST_F(LookupTest, AFollowerHearsOfEachMoveOnceAndChildrenFollowRootMoves) {
+    struct Case {
+        const char* what;
+        bool read_between;  // the poses are read after each of two moves
+        void (*move)(Object& root, float by);
+    };
+    const Case cases[] = {
+        {"a root moves twice, unread", false,
+         [](Object& r, float by) {
+             r.set_position({by, 0, 0});
+         }},
+        {"a root moves twice, read between", true,
+         [](Object& r, float by) {
+             r.set_position({by, 0, 0});
+         }},
+        {"a root turns and moves", true,
+         [](Object& r, float by) {
+             r.set_pose({0, by, 0}, Quat::from_euler_degrees({0, 10 * by, 0}));
+         }},
+        {"a root grows", true,
+         [](Object& r, float by) {
+             r.set_local_scale({by, 1, 1});
+         }},
+    };
+    for (const Case& k : cases) {
+        Object& root = t.scene().create_object("Root");
+        Object& child = t.scene().create_object("Child");
+        child.set_parent(&root, false);
+        child.set_local_position({0, 0, 2});
+        MoveList list;
+        std::vector<Object*> taken;
+        root.follow_moves(list, nullptr);
+        child.follow_moves(list, nullptr);
+        list.take(taken);
+        (void)root.position();
+        (void)child.position();
+        for (float by : {1.0f, 2.0f}) {
+            k.move(root, by);
+            if (k.read_between) {
+                (void)root.position();
+                (void)child.position();
+            }
+        }
+        list.take(taken);
+        std::sort(taken.begin(), taken.end());
+        std::vector<Object*> want{&root, &child};
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(taken, want) << k.what;
+        EXPECT_EQ(root.position(), root.local_position()) << k.what;
+        EXPECT_EQ(root.rotation(), root.local_rotation()) << k.what;
+        Vec3 at = root.position() +
+                  root.rotation().rotate(child.local_position().scaled(root.lossy_scale()));
+        EXPECT_EQ(child.position(), at) << k.what;
+        list.take(taken);
+        EXPECT_TRUE(taken.empty()) << k.what << ": nothing moved since";
+        root.stop_following_moves();
+        child.stop_following_moves();
+        t.scene().destroy_deferred(&root);
+        t.frames(1);
+    }
+}
+
+// One that stops following while it is on the list leaves it, wherever it stands on it, and
+// the rest are taken in the order they moved; the list after a take starts afresh.
+TEST_F(LookupTest, AnObjectThatStopsFollowingLeavesTheListOfMoves) {
+    for (size_t leaving = 0; leaving < 4; ++leaving) {
+        MoveList list;
+        std::vector<Object*> objects;
+        for (int i = 0; i < 4; ++i) {
+            Object& o = t.scene().create_object("Mover");
+            o.follow_moves(list, nullptr);
+            objects.push_back(&o);
+        }
+        std::vector<Object*> taken;
+        list.take(taken);
+        std::vector<Object*> want;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            Object* o = objects[objects.size() - 1 - i];  // moved last to first
+            o->set_position({static_cast<float>(i), 0, 0});
+            if (o != objects[leaving]) {
+                want.push_back(o);
+            }
+        }
+        objects[leaving]->stop_following_moves();
+        objects[leaving]->translate({0, 1, 0});
+        list.take(taken);
+        EXPECT_EQ(taken, want) << "object " << leaving << " left";
+        EXPECT_TRUE(list.empty());
+        objects[(leaving + 1) % objects.size()]->translate({0, 0, 1});
+        list.take(taken);
+        EXPECT_EQ(taken, std::vector<Object*>{objects[(leaving + 1) % objects.size()]});
+        for (Object* o : objects) {
+            t.scene().destroy_deferred(o);
+        }
+        t.frames(1);
+    }
+}
+
 TEST_F(LookupTest, AComponentAddedAtRunTimeIsFoundWhereItWasMissedBefore) {
     Object* car = named("Car");
     EXPECT_EQ(car->get<Probe>(), nullptr);
