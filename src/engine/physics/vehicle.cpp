@@ -178,7 +178,13 @@ float CarController::speed_kmh() const {
     if (!rb || rb->is_kinematic()) {
         return 0;  // frozen
     }
-    return rb->velocity().dot(object().forward()) * kKmh;
+    uint64_t revision = object().transform_revision();
+    if (!forward_known_ || revision != forward_revision_) {
+        forward_ = object().forward();
+        forward_revision_ = revision;
+        forward_known_ = true;
+    }
+    return rb->velocity().dot(forward_) * kKmh;
 }
 
 void CarController::set_steering_switches(bool tilt, bool wheel) {

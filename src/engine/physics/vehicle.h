@@ -157,6 +157,11 @@ class CarController final : public Component,
     float braking_ = 0;
     float skid_ = 0;
     float speed_ = 0;  // signed forward speed in m/s at the last step
+    // The car's forward direction at a transform revision: the speed is asked for several
+    // times a frame (pilot, lamps, sound) while the car stands where the step put it.
+    mutable bool forward_known_ = false;
+    mutable uint64_t forward_revision_ = 0;
+    mutable Vec3 forward_;
     unsigned long long gear_shift_frame_ = 0;
     unsigned long long crash_frame_ = 0;
     float crash_share_ = 0;

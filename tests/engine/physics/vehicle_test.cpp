@@ -81,6 +81,19 @@ TEST_F(VehicleTest, ItReachesASetSpeedAndTheDashboardReadsItWithinOnePercent) {
     EXPECT_NEAR(named("Car").position().x, 0.0f, 0.05f) << "it drives straight";
 }
 
+TEST_F(VehicleTest, TheSpeedIsAlongTheWayTheCarFacesNowEvenBeforeTheNextStep) {
+    load();
+    drive(1);
+    ASSERT_GT(frames_to(30), 0);
+    float ahead = car().speed_kmh();
+    EXPECT_EQ(car().speed_kmh(), ahead) << "asked again between steps";
+    // Turned about by code between two steps: the body still moves towards +Z, the car
+    // now faces -Z, so it backs at that speed until the next step.
+    named("Car").set_rotation(Quat::from_axis_angle(Vec3::up(), deg_to_rad(180.0f)));
+    EXPECT_NEAR(car().speed_kmh(), -ahead, ahead * 0.001f);
+    EXPECT_NEAR(dashboard(), -ahead, ahead * 0.001f);
+}
+
 TEST_F(VehicleTest, BrakesStopTheCarAndAHeldBrakeHoldsItOnASlope) {
     load("", 8);
     // Uphill at speed, then full brake.
