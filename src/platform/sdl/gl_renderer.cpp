@@ -146,7 +146,12 @@ constexpr const char* kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in mat4 i_model;
 uniform mat4 u_view_projection;
-void main() { gl_Position = u_view_projection * i_model * vec4(a_position, 1.0); }
+// Placed as the lit shader places a corner, so that a depth written in the camera's view is
+// the one the lit shader's fragments meet there.
+void main() {
+    vec4 world = i_model * vec4(a_position, 1.0);
+    gl_Position = u_view_projection * world;
+}
 )";
 
 constexpr const char* kDepthFragment = R"(#version 300 es
@@ -971,7 +976,7 @@ void GlRenderer::draw_scene(int width, int height) {
     // per mesh kind and shader variant (see-through ones one by one, far to near).
     auto planes = frustum_planes(view_projection);
     // By [takes a shadow][in the lamps' reach].
-    Groups opaque[2][2], decals[2][2], scenery[2];
+    Groups opaque[2][2], decals[2][2], scenery[2], paint_cover;
     std::vector<const MeshRenderer*> clear;
     for (const MeshRenderer* r : world_.renderers()) {
         if (!r->active_and_enabled() || !may_be_seen(planes, r->object())) {
@@ -980,7 +985,12 @@ void GlRenderer::draw_scene(int width, int height) {
         const Object& o = r->object();
         size_t kind = static_cast<size_t>(r->kind());
         if (r->decal) {
-            decals[in_shadow_map(o)][in_lamps(o)][kind].push_back(instance_of(*r));
+            Instance in = instance_of(*r);
+            // Opaque paint (a glowing part's too) hides all under it: see the depth pass below.
+            if (in.color[3] >= 1) {
+                paint_cover[kind].push_back(in);
+            }
+            decals[in_shadow_map(o)][in_lamps(o)][kind].push_back(in);
         } else if (r->color().a < 0.999f) {
             clear.push_back(r);
         } else if (!r->receiveShadows) {
@@ -1207,6 +1217,7 @@ void GlRenderer::draw_scene(int width, int height) {
         return out;
     };
     Batches caster_batches = add(casters);
+    Batches paint_cover_batches = add(paint_cover);
     Parted opaque_batches[2][2], decal_batches[2][2], scenery_batches[2];
     for (int s = 0; s < 2; ++s) {
         scenery_batches[s] = add_parted(scenery[s], s == 1);
@@ -1284,6 +1295,25 @@ void GlRenderer::draw_scene(int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
+
+    // The depth of the opaque paint goes in first, so that the surfaces under it (a street's
+    // ground) fail the depth test instead of being shaded to be painted over. It is written at
+    // the paint's own depth, behind where the paint is drawn (pulled towards the eye): the
+    // paint still passes over itself and over other paint in the same plane, and is still
+    // drawn only where nothing nearer than it is.
+    if (std::any_of(paint_cover.begin(), paint_cover.end(),
+                    [](const auto& g) { return !g.empty(); })) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        Program& p = *depth_;
+        p.use();
+        p.set("u_view_projection", view_projection);
+        int triangles = stats_.triangles;
+        for (const Batch& b : paint_cover_batches) {
+            draw_instances(b);
+        }
+        stats_.triangles = triangles;  // counted where the paint is drawn
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
 
     // Draws with the lamps inside their rectangle and without them in the strips round it
     // (draw_part draws a part's batches), counting the group's triangles once.
