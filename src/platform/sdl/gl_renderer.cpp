@@ -449,15 +449,21 @@ bool take_in(PixelRect& r, const std::array<float, 4>& q, float nearest_w, int w
     return true;
 }
 
-// The part of a convex polygon on the inner side of each plane (see frustum_planes).
-std::vector<Vec3> clipped(std::vector<Vec3> polygon,
-                          const std::array<std::array<float, 4>, 6>& planes) {
+// How far a point lies on the inner side of a plane (see frustum_planes).
+float side(const std::array<float, 4>& q, Vec3 a) {
+    return q[0] * a.x + q[1] * a.y + q[2] * a.z + q[3];
+}
+
+// Cuts a convex polygon down to its part on the inner side of each plane (see
+// frustum_planes). `kept` is room to work in, which the caller keeps from one polygon to the
+// next so that nothing is allocated.
+void clip(std::vector<Vec3>& polygon, std::vector<Vec3>& kept,
+          const std::array<std::array<float, 4>, 6>& planes) {
     for (const auto& q : planes) {
-        std::vector<Vec3> kept;
+        kept.clear();
         for (size_t i = 0; i < polygon.size(); ++i) {
             Vec3 a = polygon[i], b = polygon[(i + 1) % polygon.size()];
-            float da = q[0] * a.x + q[1] * a.y + q[2] * a.z + q[3];
-            float db = q[0] * b.x + q[1] * b.y + q[2] * b.z + q[3];
+            float da = side(q, a), db = side(q, b);
             if (da >= 0) {
                 kept.push_back(a);
             }
@@ -465,9 +471,8 @@ std::vector<Vec3> clipped(std::vector<Vec3> polygon,
                 kept.push_back(a + (b - a) * (da / (da - db)));
             }
         }
-        polygon = std::move(kept);
+        polygon.swap(kept);
     }
-    return polygon;
 }
 
 }  // namespace
@@ -1105,24 +1110,45 @@ void GlRenderer::draw_scene(int width, int height) {
         }
         return texels;
     };
-    // A receiver counts with the part of its box (of a plane: its quad) in the camera's view.
+    // A receiver counts with the part of its box (of a plane: its quad) in the camera's view:
+    // all of it when every corner is in the view, else each face cut down to the view.
+    std::vector<Vec3> face_part, clip_room;
     auto needs = [&](MeshKind kind, const Instance& in) {
         Mat4 model;
         std::copy(std::begin(in.model), std::end(in.model), model.m.begin());
+        const bool flat = kind == MeshKind::Plane;
+        std::array<Vec3, 8> corners;
+        bool all_seen = true;
+        for (int c = 0; c < (flat ? 4 : 8); ++c) {
+            Vec3 local =
+                flat ? Vec3{c & 1 ? 0.5f : -0.5f, 0.0f, c & 2 ? 0.5f : -0.5f}
+                     : Vec3{c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, c & 4 ? 0.5f : -0.5f};
+            corners[static_cast<size_t>(c)] = model.transform_point(local);
+            all_seen = all_seen && std::all_of(planes.begin(), planes.end(), [&](const auto& q) {
+                           return side(q, corners[static_cast<size_t>(c)]) >= 0;
+                       });
+        }
+        if (all_seen) {
+            for (int c = 0; c < (flat ? 4 : 8); ++c) {
+                take_in_texels(needed, corners[static_cast<size_t>(c)]);
+            }
+            return;
+        }
         for (int face = 0; face < 6; ++face) {
             if (kind == MeshKind::Plane && face != 3) {
                 continue;  // its quad at y = 0 only
             }
             const int axis = face / 2;
-            std::vector<Vec3> quad;
+            face_part.clear();
             for (int c = 0; c < 4; ++c) {
                 float p[3];
                 p[axis] = kind == MeshKind::Plane ? 0.0f : face % 2 ? 0.5f : -0.5f;
                 p[(axis + 1) % 3] = c == 1 || c == 2 ? 0.5f : -0.5f;
                 p[(axis + 2) % 3] = c >= 2 ? 0.5f : -0.5f;
-                quad.push_back(model.transform_point({p[0], p[1], p[2]}));
+                face_part.push_back(model.transform_point({p[0], p[1], p[2]}));
             }
-            for (Vec3 v : clipped(std::move(quad), planes)) {
+            clip(face_part, clip_room, planes);
+            for (Vec3 v : face_part) {
                 take_in_texels(needed, v);
             }
         }
