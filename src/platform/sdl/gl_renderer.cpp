@@ -1396,6 +1396,12 @@ void GlRenderer::draw_scene(int width, int height) {
         for (int l = 1; l >= 0; --l) {
             draw_groups(s, l, opaque_batches[s][l], true);
         }
+        if (s == 1) {
+            // A software rasteriser starts on the draws it was given only when flushed: the
+            // surfaces that look the shadow up, the most of its work, are shaded on its threads
+            // while the rest of the frame is being given to it.
+            glFlush();
+        }
     }
     // The scenery after the course, so that the depth test spares what the course hides; its
     // closed, unmirrored shapes show no back faces, which would be shaded and then covered.
