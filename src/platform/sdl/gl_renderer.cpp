@@ -458,7 +458,7 @@ float side(const std::array<float, 4>& q, Vec3 a) {
 // frustum_planes). `kept` is room to work in, which the caller keeps from one polygon to the
 // next so that nothing is allocated.
 void clip(std::vector<Vec3>& polygon, std::vector<Vec3>& kept,
-          const std::array<std::array<float, 4>, 6>& planes) {
+          std::span<const std::array<float, 4>> planes) {
     for (const auto& q : planes) {
         kept.clear();
         for (size_t i = 0; i < polygon.size(); ++i) {
@@ -472,6 +472,38 @@ void clip(std::vector<Vec3>& polygon, std::vector<Vec3>& kept,
             }
         }
         polygon.swap(kept);
+    }
+}
+
+// Marks in `covered` the rows of a `width` x `height` screen (from the bottom) whose every
+// pixel a convex polygon on the screen covers, with a pixel to spare all round for rounding.
+void mark_covered_rows(const std::vector<std::pair<float, float>>& polygon, int width, int height,
+                       std::vector<char>& covered) {
+    // The polygon's span across the screen at the height y, if it reaches it.
+    auto span = [&](float y) -> std::optional<std::pair<float, float>> {
+        std::optional<std::pair<float, float>> out;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            auto [ax, ay] = polygon[i];
+            auto [bx, by] = polygon[(i + 1) % polygon.size()];
+            if (ay == by || y < std::min(ay, by) || y > std::max(ay, by)) {
+                continue;
+            }
+            float x = ax + (y - ay) * (bx - ax) / (by - ay);
+            out = out ? std::pair{std::min(out->first, x), std::max(out->second, x)}
+                      : std::pair{x, x};
+        }
+        return out;
+    };
+    auto across = [&](float y) {
+        auto s = span(y);
+        return s && s->first <= -1 && s->second >= static_cast<float>(width) + 1;
+    };
+    for (int row = 0; row < height; ++row) {
+        // What is convex and covers a row's bottom and top edges (widened) covers the row.
+        const float y = static_cast<float>(row);
+        if (!covered[static_cast<size_t>(row)] && across(y - 1) && across(y + 2)) {
+            covered[static_cast<size_t>(row)] = 1;
+        }
     }
 }
 
@@ -1424,9 +1456,97 @@ void GlRenderer::draw_scene(int width, int height) {
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     // The sky after the opaque surfaces, only where none is: the ground and the buildings
-    // cover most of the picture, and each pixel is shaded once.
+    // cover most of the picture, and each pixel is shaded once. The rows that an opaque plane
+    // (the ground) or a face of an opaque box turned to the eye covers from side to side this
+    // side of the far plane fail the depth test all along, and the sky is drawn only between
+    // them: the rasteriser then does not test them. Faces turned away, which may be left out,
+    // and mirrored boxes, whose faces turn the other way on the screen, do not count.
+    std::vector<char> covered(static_cast<size_t>(height), 0);
+    {
+        // Cut by the near plane and short of the far one only, so that it runs on past the
+        // screen's sides.
+        auto frustum =
+            frustum_planes(Mat4::perspective(fov, aspect, near_clip, far_clip * 0.9f) * view);
+        const std::array<std::array<float, 4>, 2> near_and_far = {frustum[4], frustum[5]};
+        std::vector<Vec3> quad, room;
+        std::vector<std::pair<float, float>> on_screen;
+        auto mark = [&](MeshKind kind, const std::vector<Instance>& drawn) {
+            for (const Instance& in : drawn) {
+                // What spans the screen's width looks over 90 degrees wide from the eye, which
+                // its bounding sphere does only from nearer than 1.4 times its radius (twice,
+                // to spare).
+                const float* m = in.model;
+                Vec3 x{m[0], m[1], m[2]}, y{m[4], m[5], m[6]}, z{m[8], m[9], m[10]};
+                float radius = 0.87f * std::max({x.length(), y.length(), z.length()});
+                Vec3 centre{m[12], m[13], m[14]};
+                if (distance(centre, eye) > 2 * radius ||
+                    (kind == MeshKind::Box && x.cross(y).dot(z) <= 0)) {
+                    continue;
+                }
+                Mat4 model;
+                std::copy(std::begin(in.model), std::end(in.model), model.m.begin());
+                for (int face = 0; face < 6; ++face) {
+                    if (kind == MeshKind::Plane && face != 3) {
+                        continue;  // its quad at y = 0 only
+                    }
+                    const int axis = face / 2;
+                    float p[3] = {0, 0, 0};
+                    p[axis] = kind == MeshKind::Plane ? 0.0f : face % 2 ? 0.5f : -0.5f;
+                    // Without shear, a face's centre lies off the box's along its outer normal.
+                    Vec3 face_centre = model.transform_point({p[0], p[1], p[2]});
+                    if (kind == MeshKind::Box &&
+                        (eye - face_centre).dot(face_centre - centre) <= 0) {
+                        continue;
+                    }
+                    quad.clear();
+                    for (int c = 0; c < 4; ++c) {
+                        p[(axis + 1) % 3] = c == 1 || c == 2 ? 0.5f : -0.5f;
+                        p[(axis + 2) % 3] = c >= 2 ? 0.5f : -0.5f;
+                        quad.push_back(model.transform_point({p[0], p[1], p[2]}));
+                    }
+                    clip(quad, room, near_and_far);
+                    on_screen.clear();
+                    float left = static_cast<float>(width), right = 0;
+                    for (Vec3 v : quad) {
+                        auto q = view_projection.transform(v);
+                        float sx = (q[0] / q[3] * 0.5f + 0.5f) * static_cast<float>(width);
+                        float sy = (q[1] / q[3] * 0.5f + 0.5f) * static_cast<float>(height);
+                        on_screen.emplace_back(sx, sy);
+                        left = std::min(left, sx);
+                        right = std::max(right, sx);
+                    }
+                    // Only a face that spans the screen can cover a row.
+                    if (on_screen.size() >= 3 && left <= -1 &&
+                        right >= static_cast<float>(width) + 1) {
+                        mark_covered_rows(on_screen, width, height, covered);
+                    }
+                }
+            }
+        };
+        for (MeshKind kind : {MeshKind::Box, MeshKind::Plane}) {
+            const auto k = static_cast<size_t>(kind);
+            for (int s = 0; s < 2; ++s) {
+                mark(kind, scenery[s][k]);
+                for (int l = 0; l < 2; ++l) {
+                    mark(kind, opaque[s][l][k]);
+                }
+            }
+        }
+    }
+    int sky_from = 0, sky_to = height;
+    while (sky_from < height && covered[static_cast<size_t>(sky_from)]) {
+        ++sky_from;
+    }
+    while (sky_to > sky_from && covered[static_cast<size_t>(sky_to - 1)]) {
+        --sky_to;
+    }
     glDepthMask(GL_FALSE);
-    draw_sky(Mat4::rotation(facing), fov, aspect, sky);
+    if (sky_from < sky_to) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, sky_from, width, sky_to - sky_from);
+        draw_sky(Mat4::rotation(facing), fov, aspect, sky);
+        glDisable(GL_SCISSOR_TEST);
+    }
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
     glDepthMask(GL_FALSE);
