@@ -230,6 +230,54 @@ TEST_F(WindowedTest, ACasterOutOfViewStillCastsItsShadowIntoIt) {
     EXPECT_EQ(pic.at(640, 200), sunlit) << "the ground beyond the shadow's end is lit";
 }
 
+// The sky is left out of the rows the ground covers from side to side; beside the ground's
+// end, and past its far edge, it still shows (its colour under the horizon, not the clear one).
+TEST_F(WindowedTest, TheSkyShowsWhereverTheGroundEnds) {
+    struct Case {
+        const char* what;
+        const char* camera_rotation;
+        const char* ground;  // position and scale of a box whose top is at y = 0
+        std::array<int, 2> sky, ground_at;
+    };
+    const Case cases[] = {
+        {"the ground ends under the camera, on the right",
+         "[30, 0, 0]",
+         R"("position": [-20, -0.5, 20], "scale": [40, 1, 80])",
+         {1100, 650},
+         {200, 650}},
+        {"the ground spans the view and ends 15 m ahead",
+         "[10, 0, 0]",
+         R"("position": [0, -0.5, -2.5], "scale": [200, 1, 35])",
+         {640, 360},
+         {640, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string assets = write_scene("ledge", std::string(R"(
+            {"name": "Sky", "components": [{"type": "Sky", "fields": {"top": [0.2, 0.4, 0.8, 1],
+                "horizon": [0.8, 0.8, 0.8, 1], "bottom": [0.9, 0.1, 0.1, 1]}}]},
+            {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "fields": {
+                "color": [1, 1, 1, 1], "intensity": 0.6, "ambient": [0.5, 0.5, 0.5, 1],
+                "shadows": false}}]},
+            {"name": "Camera", "position": [0, 3, 0], "rotation": )") +
+                                                      c.camera_rotation + R"(,
+             "components": [{"type": "Camera", "fields": {"fieldOfView": 50}}]},
+            {"name": "Ground", )" + c.ground + R"(, "components": [
+                {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.1, 0.8, 0.1, 1]}}]}
+            )");
+        std::string shot = (dir.path() / "shot.png").string();
+        ASSERT_EQ(run_script("ledge", "frames 2\nscreenshot " + shot + "\n", assets).exit_code, 0);
+        Picture pic = load(shot);
+        ASSERT_TRUE(pic.pixels);
+        auto sky = pic.at(c.sky[0], c.sky[1]), ground = pic.at(c.ground_at[0], c.ground_at[1]);
+        EXPECT_GT(sky[0], 150) << "the sky under the horizon";
+        EXPECT_LT(sky[1], 100);
+        EXPECT_GT(ground[1], 100) << "the green ground";
+        EXPECT_LT(ground[0], 100);
+        std::filesystem::remove_all(scene_dir.path() / "fonts");
+    }
+}
+
 TEST_F(WindowedTest, ACaptureThatCannotBeWrittenFailsTheScript) {
     ProcessResult r = run_script("render_check", "screenshot /nonexistent/dir/shot.png\n");
     EXPECT_EQ(r.exit_code, 3);
