@@ -278,6 +278,38 @@ TEST_F(WindowedTest, TheSkyShowsWhereverTheGroundEnds) {
     }
 }
 
+// Paint on the ground seen from above: opaque paint shows its own colour, and see-through
+// paint shows the ground under it (the surfaces under opaque paint are not shaded, those
+// under see-through paint are).
+TEST_F(WindowedTest, PaintShowsOverTheGroundAndSeeThroughPaintLetsItShow) {
+    std::string assets = write_scene("paint", R"(
+        {"name": "Sun", "rotation": [90, 0, 0], "components": [{"type": "Light", "fields": {
+            "color": [1, 1, 1, 1], "intensity": 0.5, "ambient": [0.5, 0.5, 0.5, 1],
+            "shadows": false}}]},
+        {"name": "Camera", "position": [0, 10, 0], "rotation": [90, 0, 0],
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 50}}]},
+        {"name": "Ground", "scale": [40, 1, 40], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "plane", "color": [0.2, 0.2, 0.2, 1]}}]},
+        {"name": "Opaque", "position": [-3, 0.01, 0], "scale": [2, 1, 2], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "plane", "color": [1, 0, 0, 1],
+                                                "decal": true, "castShadows": false}}]},
+        {"name": "SeeThrough", "position": [3, 0.01, 0], "scale": [2, 1, 2], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "plane", "color": [0, 0, 1, 0.5],
+                                                "decal": true, "castShadows": false}}]}
+        )");
+    std::string shot = (dir.path() / "shot.png").string();
+    ASSERT_EQ(run_script("paint", "frames 2\nscreenshot " + shot + "\n", assets).exit_code, 0);
+    Picture pic = load(shot);
+    ASSERT_TRUE(pic.pixels);
+    auto ground = pic.at(640, 360), left = pic.at(640 - 230, 360), right = pic.at(640 + 230, 360);
+    // The view mirrors: which side each paint lands on is found by its colour.
+    auto opaque = left[0] > left[2] ? left : right, see_through = left[0] > left[2] ? right : left;
+    EXPECT_GT(opaque[0], 150) << "the opaque paint's red";
+    EXPECT_LT(opaque[1] + opaque[2], 20);
+    EXPECT_GT(see_through[2], see_through[0]) << "the see-through paint's blue";
+    EXPECT_NEAR(see_through[0], ground[0] / 2, 2) << "over half the ground's grey";
+}
+
 TEST_F(WindowedTest, ACaptureThatCannotBeWrittenFailsTheScript) {
     ProcessResult r = run_script("render_check", "screenshot /nonexistent/dir/shot.png\n");
     EXPECT_EQ(r.exit_code, 3);
