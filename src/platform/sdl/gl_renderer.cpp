@@ -146,7 +146,12 @@ constexpr const char* kDepthVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in mat4 i_model;
 uniform mat4 u_view_projection;
-void main() { gl_Position = u_view_projection * i_model * vec4(a_position, 1.0); }
+// Placed as the lit shader places a corner, so that a depth written in the camera's view is
+// the one the lit shader's fragments meet there.
+void main() {
+    vec4 world = i_model * vec4(a_position, 1.0);
+    gl_Position = u_view_projection * world;
+}
 )";
 
 constexpr const char* kDepthFragment = R"(#version 300 es
@@ -444,15 +449,21 @@ bool take_in(PixelRect& r, const std::array<float, 4>& q, float nearest_w, int w
     return true;
 }
 
-// The part of a convex polygon on the inner side of each plane (see frustum_planes).
-std::vector<Vec3> clipped(std::vector<Vec3> polygon,
-                          const std::array<std::array<float, 4>, 6>& planes) {
+// How far a point lies on the inner side of a plane (see frustum_planes).
+float side(const std::array<float, 4>& q, Vec3 a) {
+    return q[0] * a.x + q[1] * a.y + q[2] * a.z + q[3];
+}
+
+// Cuts a convex polygon down to its part on the inner side of each plane (see
+// frustum_planes). `kept` is room to work in, which the caller keeps from one polygon to the
+// next so that nothing is allocated.
+void clip(std::vector<Vec3>& polygon, std::vector<Vec3>& kept,
+          std::span<const std::array<float, 4>> planes) {
     for (const auto& q : planes) {
-        std::vector<Vec3> kept;
+        kept.clear();
         for (size_t i = 0; i < polygon.size(); ++i) {
             Vec3 a = polygon[i], b = polygon[(i + 1) % polygon.size()];
-            float da = q[0] * a.x + q[1] * a.y + q[2] * a.z + q[3];
-            float db = q[0] * b.x + q[1] * b.y + q[2] * b.z + q[3];
+            float da = side(q, a), db = side(q, b);
             if (da >= 0) {
                 kept.push_back(a);
             }
@@ -460,9 +471,40 @@ std::vector<Vec3> clipped(std::vector<Vec3> polygon,
                 kept.push_back(a + (b - a) * (da / (da - db)));
             }
         }
-        polygon = std::move(kept);
+        polygon.swap(kept);
     }
-    return polygon;
+}
+
+// Marks in `covered` the rows of a `width` x `height` screen (from the bottom) whose every
+// pixel a convex polygon on the screen covers, with a pixel to spare all round for rounding.
+void mark_covered_rows(const std::vector<std::pair<float, float>>& polygon, int width, int height,
+                       std::vector<char>& covered) {
+    // The polygon's span across the screen at the height y, if it reaches it.
+    auto span = [&](float y) -> std::optional<std::pair<float, float>> {
+        std::optional<std::pair<float, float>> out;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            auto [ax, ay] = polygon[i];
+            auto [bx, by] = polygon[(i + 1) % polygon.size()];
+            if (ay == by || y < std::min(ay, by) || y > std::max(ay, by)) {
+                continue;
+            }
+            float x = ax + (y - ay) * (bx - ax) / (by - ay);
+            out = out ? std::pair{std::min(out->first, x), std::max(out->second, x)}
+                      : std::pair{x, x};
+        }
+        return out;
+    };
+    auto across = [&](float y) {
+        auto s = span(y);
+        return s && s->first <= -1 && s->second >= static_cast<float>(width) + 1;
+    };
+    for (int row = 0; row < height; ++row) {
+        // What is convex and covers a row's bottom and top edges (widened) covers the row.
+        const float y = static_cast<float>(row);
+        if (!covered[static_cast<size_t>(row)] && across(y - 1) && across(y + 2)) {
+            covered[static_cast<size_t>(row)] = 1;
+        }
+    }
 }
 
 }  // namespace
@@ -971,7 +1013,7 @@ void GlRenderer::draw_scene(int width, int height) {
     // per mesh kind and shader variant (see-through ones one by one, far to near).
     auto planes = frustum_planes(view_projection);
     // By [takes a shadow][in the lamps' reach].
-    Groups opaque[2][2], decals[2][2], scenery[2];
+    Groups opaque[2][2], decals[2][2], scenery[2], paint_cover;
     std::vector<const MeshRenderer*> clear;
     for (const MeshRenderer* r : world_.renderers()) {
         if (!r->active_and_enabled() || !may_be_seen(planes, r->object())) {
@@ -980,7 +1022,12 @@ void GlRenderer::draw_scene(int width, int height) {
         const Object& o = r->object();
         size_t kind = static_cast<size_t>(r->kind());
         if (r->decal) {
-            decals[in_shadow_map(o)][in_lamps(o)][kind].push_back(instance_of(*r));
+            Instance in = instance_of(*r);
+            // Opaque paint (a glowing part's too) hides all under it: see the depth pass below.
+            if (in.color[3] >= 1) {
+                paint_cover[kind].push_back(in);
+            }
+            decals[in_shadow_map(o)][in_lamps(o)][kind].push_back(in);
         } else if (r->color().a < 0.999f) {
             clear.push_back(r);
         } else if (!r->receiveShadows) {
@@ -1095,24 +1142,45 @@ void GlRenderer::draw_scene(int width, int height) {
         }
         return texels;
     };
-    // A receiver counts with the part of its box (of a plane: its quad) in the camera's view.
+    // A receiver counts with the part of its box (of a plane: its quad) in the camera's view:
+    // all of it when every corner is in the view, else each face cut down to the view.
+    std::vector<Vec3> face_part, clip_room;
     auto needs = [&](MeshKind kind, const Instance& in) {
         Mat4 model;
         std::copy(std::begin(in.model), std::end(in.model), model.m.begin());
+        const bool flat = kind == MeshKind::Plane;
+        std::array<Vec3, 8> corners;
+        bool all_seen = true;
+        for (int c = 0; c < (flat ? 4 : 8); ++c) {
+            Vec3 local =
+                flat ? Vec3{c & 1 ? 0.5f : -0.5f, 0.0f, c & 2 ? 0.5f : -0.5f}
+                     : Vec3{c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, c & 4 ? 0.5f : -0.5f};
+            corners[static_cast<size_t>(c)] = model.transform_point(local);
+            all_seen = all_seen && std::all_of(planes.begin(), planes.end(), [&](const auto& q) {
+                           return side(q, corners[static_cast<size_t>(c)]) >= 0;
+                       });
+        }
+        if (all_seen) {
+            for (int c = 0; c < (flat ? 4 : 8); ++c) {
+                take_in_texels(needed, corners[static_cast<size_t>(c)]);
+            }
+            return;
+        }
         for (int face = 0; face < 6; ++face) {
             if (kind == MeshKind::Plane && face != 3) {
                 continue;  // its quad at y = 0 only
             }
             const int axis = face / 2;
-            std::vector<Vec3> quad;
+            face_part.clear();
             for (int c = 0; c < 4; ++c) {
                 float p[3];
                 p[axis] = kind == MeshKind::Plane ? 0.0f : face % 2 ? 0.5f : -0.5f;
                 p[(axis + 1) % 3] = c == 1 || c == 2 ? 0.5f : -0.5f;
                 p[(axis + 2) % 3] = c >= 2 ? 0.5f : -0.5f;
-                quad.push_back(model.transform_point({p[0], p[1], p[2]}));
+                face_part.push_back(model.transform_point({p[0], p[1], p[2]}));
             }
-            for (Vec3 v : clipped(std::move(quad), planes)) {
+            clip(face_part, clip_room, planes);
+            for (Vec3 v : face_part) {
                 take_in_texels(needed, v);
             }
         }
@@ -1207,6 +1275,7 @@ void GlRenderer::draw_scene(int width, int height) {
         return out;
     };
     Batches caster_batches = add(casters);
+    Batches paint_cover_batches = add(paint_cover);
     Parted opaque_batches[2][2], decal_batches[2][2], scenery_batches[2];
     for (int s = 0; s < 2; ++s) {
         scenery_batches[s] = add_parted(scenery[s], s == 1);
@@ -1285,6 +1354,25 @@ void GlRenderer::draw_scene(int width, int height) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
 
+    // The depth of the opaque paint goes in first, so that the surfaces under it (a street's
+    // ground) fail the depth test instead of being shaded to be painted over. It is written at
+    // the paint's own depth, behind where the paint is drawn (pulled towards the eye): the
+    // paint still passes over itself and over other paint in the same plane, and is still
+    // drawn only where nothing nearer than it is.
+    if (std::any_of(paint_cover.begin(), paint_cover.end(),
+                    [](const auto& g) { return !g.empty(); })) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        Program& p = *depth_;
+        p.use();
+        p.set("u_view_projection", view_projection);
+        int triangles = stats_.triangles;
+        for (const Batch& b : paint_cover_batches) {
+            draw_instances(b);
+        }
+        stats_.triangles = triangles;  // counted where the paint is drawn
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+
     // Draws with the lamps inside their rectangle and without them in the strips round it
     // (draw_part draws a part's batches), counting the group's triangles once.
     auto draw_lit = [&](bool with_shadows, bool with_lamps, const Parted& group,
@@ -1340,6 +1428,12 @@ void GlRenderer::draw_scene(int width, int height) {
         for (int l = 1; l >= 0; --l) {
             draw_groups(s, l, opaque_batches[s][l], true);
         }
+        if (s == 1) {
+            // A software rasteriser starts on the draws it was given only when flushed: the
+            // surfaces that look the shadow up, the most of its work, are shaded on its threads
+            // while the rest of the frame is being given to it.
+            glFlush();
+        }
     }
     // The scenery after the course, so that the depth test spares what the course hides; its
     // closed, unmirrored shapes show no back faces, which would be shaded and then covered.
@@ -1362,9 +1456,97 @@ void GlRenderer::draw_scene(int width, int height) {
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     // The sky after the opaque surfaces, only where none is: the ground and the buildings
-    // cover most of the picture, and each pixel is shaded once.
+    // cover most of the picture, and each pixel is shaded once. The rows that an opaque plane
+    // (the ground) or a face of an opaque box turned to the eye covers from side to side this
+    // side of the far plane fail the depth test all along, and the sky is drawn only between
+    // them: the rasteriser then does not test them. Faces turned away, which may be left out,
+    // and mirrored boxes, whose faces turn the other way on the screen, do not count.
+    std::vector<char> covered(static_cast<size_t>(height), 0);
+    {
+        // Cut by the near plane and short of the far one only, so that it runs on past the
+        // screen's sides.
+        auto frustum =
+            frustum_planes(Mat4::perspective(fov, aspect, near_clip, far_clip * 0.9f) * view);
+        const std::array<std::array<float, 4>, 2> near_and_far = {frustum[4], frustum[5]};
+        std::vector<Vec3> quad, room;
+        std::vector<std::pair<float, float>> on_screen;
+        auto mark = [&](MeshKind kind, const std::vector<Instance>& drawn) {
+            for (const Instance& in : drawn) {
+                // What spans the screen's width looks over 90 degrees wide from the eye, which
+                // its bounding sphere does only from nearer than 1.4 times its radius (twice,
+                // to spare).
+                const float* m = in.model;
+                Vec3 x{m[0], m[1], m[2]}, y{m[4], m[5], m[6]}, z{m[8], m[9], m[10]};
+                float radius = 0.87f * std::max({x.length(), y.length(), z.length()});
+                Vec3 centre{m[12], m[13], m[14]};
+                if (distance(centre, eye) > 2 * radius ||
+                    (kind == MeshKind::Box && x.cross(y).dot(z) <= 0)) {
+                    continue;
+                }
+                Mat4 model;
+                std::copy(std::begin(in.model), std::end(in.model), model.m.begin());
+                for (int face = 0; face < 6; ++face) {
+                    if (kind == MeshKind::Plane && face != 3) {
+                        continue;  // its quad at y = 0 only
+                    }
+                    const int axis = face / 2;
+                    float p[3] = {0, 0, 0};
+                    p[axis] = kind == MeshKind::Plane ? 0.0f : face % 2 ? 0.5f : -0.5f;
+                    // Without shear, a face's centre lies off the box's along its outer normal.
+                    Vec3 face_centre = model.transform_point({p[0], p[1], p[2]});
+                    if (kind == MeshKind::Box &&
+                        (eye - face_centre).dot(face_centre - centre) <= 0) {
+                        continue;
+                    }
+                    quad.clear();
+                    for (int c = 0; c < 4; ++c) {
+                        p[(axis + 1) % 3] = c == 1 || c == 2 ? 0.5f : -0.5f;
+                        p[(axis + 2) % 3] = c >= 2 ? 0.5f : -0.5f;
+                        quad.push_back(model.transform_point({p[0], p[1], p[2]}));
+                    }
+                    clip(quad, room, near_and_far);
+                    on_screen.clear();
+                    float left = static_cast<float>(width), right = 0;
+                    for (Vec3 v : quad) {
+                        auto q = view_projection.transform(v);
+                        float sx = (q[0] / q[3] * 0.5f + 0.5f) * static_cast<float>(width);
+                        float sy = (q[1] / q[3] * 0.5f + 0.5f) * static_cast<float>(height);
+                        on_screen.emplace_back(sx, sy);
+                        left = std::min(left, sx);
+                        right = std::max(right, sx);
+                    }
+                    // Only a face that spans the screen can cover a row.
+                    if (on_screen.size() >= 3 && left <= -1 &&
+                        right >= static_cast<float>(width) + 1) {
+                        mark_covered_rows(on_screen, width, height, covered);
+                    }
+                }
+            }
+        };
+        for (MeshKind kind : {MeshKind::Box, MeshKind::Plane}) {
+            const auto k = static_cast<size_t>(kind);
+            for (int s = 0; s < 2; ++s) {
+                mark(kind, scenery[s][k]);
+                for (int l = 0; l < 2; ++l) {
+                    mark(kind, opaque[s][l][k]);
+                }
+            }
+        }
+    }
+    int sky_from = 0, sky_to = height;
+    while (sky_from < height && covered[static_cast<size_t>(sky_from)]) {
+        ++sky_from;
+    }
+    while (sky_to > sky_from && covered[static_cast<size_t>(sky_to - 1)]) {
+        --sky_to;
+    }
     glDepthMask(GL_FALSE);
-    draw_sky(Mat4::rotation(facing), fov, aspect, sky);
+    if (sky_from < sky_to) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, sky_from, width, sky_to - sky_from);
+        draw_sky(Mat4::rotation(facing), fov, aspect, sky);
+        glDisable(GL_SCISSOR_TEST);
+    }
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
     glDepthMask(GL_FALSE);

@@ -230,6 +230,86 @@ TEST_F(WindowedTest, ACasterOutOfViewStillCastsItsShadowIntoIt) {
     EXPECT_EQ(pic.at(640, 200), sunlit) << "the ground beyond the shadow's end is lit";
 }
 
+// The sky is left out of the rows the ground covers from side to side; beside the ground's
+// end, and past its far edge, it still shows (its colour under the horizon, not the clear one).
+TEST_F(WindowedTest, TheSkyShowsWhereverTheGroundEnds) {
+    struct Case {
+        const char* what;
+        const char* camera_rotation;
+        const char* ground;  // position and scale of a box whose top is at y = 0
+        std::array<int, 2> sky, ground_at;
+    };
+    const Case cases[] = {
+        {"the ground ends under the camera, on the right",
+         "[30, 0, 0]",
+         R"("position": [-20, -0.5, 20], "scale": [40, 1, 80])",
+         {1100, 650},
+         {200, 650}},
+        {"the ground spans the view and ends 15 m ahead",
+         "[10, 0, 0]",
+         R"("position": [0, -0.5, -2.5], "scale": [200, 1, 35])",
+         {640, 360},
+         {640, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string assets = write_scene("ledge", std::string(R"(
+            {"name": "Sky", "components": [{"type": "Sky", "fields": {"top": [0.2, 0.4, 0.8, 1],
+                "horizon": [0.8, 0.8, 0.8, 1], "bottom": [0.9, 0.1, 0.1, 1]}}]},
+            {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "fields": {
+                "color": [1, 1, 1, 1], "intensity": 0.6, "ambient": [0.5, 0.5, 0.5, 1],
+                "shadows": false}}]},
+            {"name": "Camera", "position": [0, 3, 0], "rotation": )") +
+                                                      c.camera_rotation + R"(,
+             "components": [{"type": "Camera", "fields": {"fieldOfView": 50}}]},
+            {"name": "Ground", )" + c.ground + R"(, "components": [
+                {"type": "MeshRenderer", "fields": {"mesh": "box", "color": [0.1, 0.8, 0.1, 1]}}]}
+            )");
+        std::string shot = (dir.path() / "shot.png").string();
+        ASSERT_EQ(run_script("ledge", "frames 2\nscreenshot " + shot + "\n", assets).exit_code, 0);
+        Picture pic = load(shot);
+        ASSERT_TRUE(pic.pixels);
+        auto sky = pic.at(c.sky[0], c.sky[1]), ground = pic.at(c.ground_at[0], c.ground_at[1]);
+        EXPECT_GT(sky[0], 150) << "the sky under the horizon";
+        EXPECT_LT(sky[1], 100);
+        EXPECT_GT(ground[1], 100) << "the green ground";
+        EXPECT_LT(ground[0], 100);
+        std::filesystem::remove_all(scene_dir.path() / "fonts");
+    }
+}
+
+// Paint on the ground seen from above: opaque paint shows its own colour, and see-through
+// paint shows the ground under it (the surfaces under opaque paint are not shaded, those
+// under see-through paint are).
+TEST_F(WindowedTest, PaintShowsOverTheGroundAndSeeThroughPaintLetsItShow) {
+    std::string assets = write_scene("paint", R"(
+        {"name": "Sun", "rotation": [90, 0, 0], "components": [{"type": "Light", "fields": {
+            "color": [1, 1, 1, 1], "intensity": 0.5, "ambient": [0.5, 0.5, 0.5, 1],
+            "shadows": false}}]},
+        {"name": "Camera", "position": [0, 10, 0], "rotation": [90, 0, 0],
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 50}}]},
+        {"name": "Ground", "scale": [40, 1, 40], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "plane", "color": [0.2, 0.2, 0.2, 1]}}]},
+        {"name": "Opaque", "position": [-3, 0.01, 0], "scale": [2, 1, 2], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "plane", "color": [1, 0, 0, 1],
+                                                "decal": true, "castShadows": false}}]},
+        {"name": "SeeThrough", "position": [3, 0.01, 0], "scale": [2, 1, 2], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "plane", "color": [0, 0, 1, 0.5],
+                                                "decal": true, "castShadows": false}}]}
+        )");
+    std::string shot = (dir.path() / "shot.png").string();
+    ASSERT_EQ(run_script("paint", "frames 2\nscreenshot " + shot + "\n", assets).exit_code, 0);
+    Picture pic = load(shot);
+    ASSERT_TRUE(pic.pixels);
+    auto ground = pic.at(640, 360), left = pic.at(640 - 230, 360), right = pic.at(640 + 230, 360);
+    // The view mirrors: which side each paint lands on is found by its colour.
+    auto opaque = left[0] > left[2] ? left : right, see_through = left[0] > left[2] ? right : left;
+    EXPECT_GT(opaque[0], 150) << "the opaque paint's red";
+    EXPECT_LT(opaque[1] + opaque[2], 20);
+    EXPECT_GT(see_through[2], see_through[0]) << "the see-through paint's blue";
+    EXPECT_NEAR(see_through[0], ground[0] / 2, 2) << "over half the ground's grey";
+}
+
 TEST_F(WindowedTest, ACaptureThatCannotBeWrittenFailsTheScript) {
     ProcessResult r = run_script("render_check", "screenshot /nonexistent/dir/shot.png\n");
     EXPECT_EQ(r.exit_code, 3);
