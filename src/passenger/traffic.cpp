@@ -547,11 +547,15 @@ void TrafficDriver::on_update() {
 
     // Full speed with a clear lane, slowing down over the second safe distance, standing at
     // the first.
-    float gap = gap_ahead(player, here, way, to_node);
-    float wanted = cruiseSpeed;
     // Most of the traffic is further off the player's car than it looks ahead: that much is
-    // told here, before the full check.
-    bool near_player = player && !(distance(flat(here), flat(player->position())) > lookAhead);
+    // told here, before the full checks. A car further off than it looks ahead and a lane's
+    // width aside (and a little more for rounding) cannot be ahead of it in its lane either.
+    float to_player = player ? distance(flat(here), flat(player->position()))
+                             : std::numeric_limits<float>::infinity();
+    bool near_player = player && !(to_player > lookAhead);
+    bool player_may_lead = !(to_player > (lookAhead + laneWidth) * 1.01f + 1);
+    float gap = gap_ahead(player_may_lead ? player : nullptr, here, way, to_node);
+    float wanted = cruiseSpeed;
     if (clock.game_time() < hold_until_ || (near_player && player_in_the_way(player))) {
         wanted = 0;
         speed_ = std::min(speed_, 0.5f);  // it stops short, without sliding on into the car

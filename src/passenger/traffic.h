@@ -209,7 +209,8 @@ class TrafficDriver : public Component {
   private:
     Vec3 heading() const;
     TrafficBoard& board() const;
-    // Both take the player's car, or null: it is looked up once a frame.
+    // Both take the player's car, or null: it is looked up once a frame (gap_ahead is given
+    // null, too, for a player's car too far off to be ahead in its lane).
     // `way` runs on the ground from where it stands, `here`, to the node it drives to, and is
     // `length` long.
     float gap_ahead(const Object* player, const Vec3& here, const Vec3& way, float length) const;

@@ -26,8 +26,10 @@ class ObjectRef {
     ObjectRef(Object* object);  // NOLINT: a raw object converts implicitly to its handle
 
     // Inline: components follow their references many times a frame.
+    // A handle's place is in its scene's table for good: the table only ever grows, and a
+    // place is given to a new object rather than taken away.
     Object* get() const {
-        if (!slots_ || index_ >= slots_->size()) {
+        if (!slots_) {
             return nullptr;
         }
         const ObjectSlot& slot = (*slots_)[index_];

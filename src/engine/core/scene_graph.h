@@ -174,6 +174,7 @@ class SceneGraph {
     // move every other.
     mutable std::vector<Object*> order_;
     mutable size_t dead_in_order_ = 0;
+    // Never shrinks: an ObjectRef reads its place here without a bounds check.
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_slots_;
     Index active_by_tag_;
