@@ -2,6 +2,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
+#include "engine/physics/physics.h"
 #include "passenger/dashboard_speed.h"
 #include "passenger/passenger_car.h"
 #include "passenger/passenger_hud.h"
@@ -22,6 +23,13 @@ void Charactorcon::on_start() {
     // Hidden at once: a new route may lay its drop-off under the car that just delivered.
     wait();
     target = find_with_tag(names::tags::kPlayer);
+    // The zone waits for a car: the ground and the scenery it stands in are nothing to it.
+    for (Object* child : object().children()) {
+        if (auto* zone = child->get<Collider>(); zone && zone->isTrigger && zone->sensesStatic) {
+            zone->sensesStatic = false;
+            zone->refresh();
+        }
+    }
 }
 
 Object* Charactorcon::own_dropoff() const {

@@ -315,6 +315,7 @@ template <class T>
 void collider_fields(ComponentRegistry::Builder<T>& b) {
     // The shared fields belong to Collider; the registry wants them as members of T.
     b.field("isTrigger", static_cast<bool T::*>(&T::isTrigger))
+        .field("sensesStatic", static_cast<bool T::*>(&T::sensesStatic))
         .field("center", static_cast<Vec3 T::*>(&T::center))
         .field("friction", static_cast<float T::*>(&T::friction))
         .field("bounciness", static_cast<float T::*>(&T::bounciness));

@@ -186,6 +186,10 @@ struct ShapeSpec {
 class Collider : public Component {
   public:
     bool isTrigger = false;
+    // A trigger riding on a body: whether it meets static colliders (the ground, walls, props)
+    // at all. One that only waits for things that move leaves them out, which spares the
+    // overlap tests and the contact events of the scenery it stands in.
+    bool sensesStatic = true;
     Vec3 center;  // offset in the object's own axes
     float friction = 0.5f;
     float bounciness = 0;

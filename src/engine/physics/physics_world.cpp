@@ -477,7 +477,10 @@ void PhysicsWorld::Impl::put_collider_in(PhysicsCollider& c) {
         ++statics_revision;
     }
     int group = c.owner ? kMobileGroup : kFixedGroup;
-    int mask = c.owner ? mobile_mask() : kMobileGroup;
+    int mask = kMobileGroup;
+    if (c.owner && (!c.is_trigger() || c.component->sensesStatic)) {
+        mask = mobile_mask();
+    }
     if (auto* body = btRigidBody::upcast(c.own.get())) {
         world->addRigidBody(body, group, mask);
     } else {

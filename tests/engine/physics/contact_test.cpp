@@ -232,6 +232,33 @@ TEST_F(PhysicsTest, ATriggerRidingOnABodyMovesWithIt) {
     EXPECT_EQ(count(events, "nose:trigger_enter:Cart/Cart"), 0) << "never with its own body";
 }
 
+TEST_F(PhysicsTest, ATriggerOnABodyMeetsStaticCollidersOnlyWhenItSensesThem) {
+    struct Case {
+        const char* senses;
+        long ground_stays;
+    };
+    for (const Case& c : {Case{"true", 1}, Case{"false", 0}}) {
+        SCOPED_TRACE(c.senses);
+        t.load_inline(scene(std::string(R"(
+            {"name": "Post", "position": [0, 0.5, 0],
+             "components": [{"type": "Rigidbody", "fields": {"isKinematic": true}},
+                            {"type": "BoxCollider", "fields": {"size": [0.2, 1, 0.2]}}],
+             "children": [{"name": "Reach", "position": [0, 0, 0],
+                 "components": [{"type": "BoxCollider", "fields": {"isTrigger": true,
+                                 "size": [4, 2, 4], "sensesStatic": )") +
+                            c.senses + R"(}},
+                                {"type": "ContactLog", "fields": {"label": "reach"}}]}]},
+            {"name": "Ball", "position": [1, 0.3, 0],
+             "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "fields": {"radius": 0.3}}]})"));
+        t.seconds(0.5);
+        t.journal().take();
+        t.frames(1);
+        auto events = t.journal().take();
+        EXPECT_EQ(count(events, "reach:trigger_stay:Ground/Ground"), c.ground_stays);
+        EXPECT_EQ(count(events, "reach:trigger_stay:Ball/Ball"), 1) << "moving things always";
+    }
+}
+
 TEST_F(PhysicsTest, APairEndsWhenOneSideGoesAway) {
     t.load_inline(scene(std::string(R"(
         {"name": "Zone", "position": [0, 0.5, 0],
