@@ -84,7 +84,12 @@ struct Quat {
     }
     Quat conjugate() const { return {-x, -y, -z, w}; }
     Quat normalized() const {
-        float l = std::sqrt(x * x + y * y + z * z + w * w);
+        float squared = x * x + y * y + z * z + w * w;
+        // A unit length already: dividing by sqrt(1) == 1 would give back the same bits.
+        if (squared == 1.0f) {
+            return *this;
+        }
+        float l = std::sqrt(squared);
         if (l < 1e-9f) {
             return identity();
         }
