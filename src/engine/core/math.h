@@ -73,9 +73,15 @@ struct Quat {
     static Quat look_rotation(Vec3 direction, Vec3 up = Vec3::up());
 
     // Inline: object transforms and the physics sync run these many times a frame.
+    // Four lanes at once, each summing its products in the order w, x, y, z; a product taken
+    // away is a negated one added, which gives the same bits.
     Quat operator*(const Quat& o) const {
-        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-                w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+        using Lanes = float __attribute__((vector_size(16)));
+        Lanes r = Lanes{w, w, w, w} * Lanes{o.x, o.y, o.z, o.w} +
+                  Lanes{x, x, x, x} * Lanes{o.w, -o.z, o.y, -o.x} +
+                  Lanes{y, y, y, y} * Lanes{o.z, o.w, -o.x, -o.y} +
+                  Lanes{z, z, z, z} * Lanes{-o.y, o.x, o.w, -o.z};
+        return {r[0], r[1], r[2], r[3]};
     }
     Vec3 rotate(Vec3 v) const {
         Vec3 q{x, y, z};
