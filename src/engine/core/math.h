@@ -83,10 +83,18 @@ struct Quat {
                   Lanes{z, z, z, z} * Lanes{-o.y, o.x, o.w, -o.z};
         return {r[0], r[1], r[2], r[3]};
     }
+    // v + 2w(q x v) + q x (2(q x v)), the cross products worked out in three lanes at once.
     Vec3 rotate(Vec3 v) const {
-        Vec3 q{x, y, z};
-        Vec3 t = q.cross(v) * 2.0f;
-        return v + t * w + q.cross(t);
+        using Lanes = float __attribute__((vector_size(16)));
+        Lanes q_yzx{y, z, x, 0};
+        Lanes q_zxy{z, x, y, 0};
+        Lanes t = (q_yzx * Lanes{v.z, v.x, v.y, 0} - q_zxy * Lanes{v.y, v.z, v.x, 0}) *
+                  Lanes{2.0f, 2.0f, 2.0f, 2.0f};
+        Lanes t_zxy = __builtin_shufflevector(t, t, 2, 0, 1, 3);
+        Lanes t_yzx = __builtin_shufflevector(t, t, 1, 2, 0, 3);
+        Lanes r =
+            (Lanes{v.x, v.y, v.z, 0} + t * Lanes{w, w, w, w}) + (q_yzx * t_zxy - q_zxy * t_yzx);
+        return {r[0], r[1], r[2]};
     }
     Quat conjugate() const { return {-x, -y, -z, w}; }
     Quat normalized() const {

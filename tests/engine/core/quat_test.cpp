@@ -1,5 +1,5 @@
-// Rotation arithmetic: the product keeps the bits of the Hamilton product written out part by
-// part, and normalising keeps a unit rotation as it is.
+// Rotation arithmetic: the product and the turning of a point keep the bits of their sums
+// written out part by part, and normalising keeps a unit rotation as it is.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -44,6 +44,22 @@ TEST(QuatTest, ProductHasTheBitsOfTheWrittenOutSums) {
                          << a.x << ' ' << a.y << ' ' << a.z << ' ' << a.w << " * " << b.x << ' '
                          << b.y << ' ' << b.z << ' ' << b.w);
             expect_same_bits(a * b, written_out_product(a, b));
+        }
+    }
+}
+
+TEST(QuatTest, TurningAPointHasTheBitsOfTheWrittenOutCrossProducts) {
+    const std::vector<Vec3> points = {
+        {0, 0, 1}, {3.5f, -2.0f, 0.25f}, {-0.0f, 0.0f, -0.0f}, {1e-20f, 4e6f, -7.0f}};
+    for (const Quat& q : sample_rotations()) {
+        for (Vec3 v : points) {
+            Vec3 axis{q.x, q.y, q.z};
+            Vec3 t = axis.cross(v) * 2.0f;
+            Vec3 want = v + t * q.w + axis.cross(t);
+            Vec3 got = q.rotate(v);
+            EXPECT_EQ(float_bits(got.x), float_bits(want.x));
+            EXPECT_EQ(float_bits(got.y), float_bits(want.y));
+            EXPECT_EQ(float_bits(got.z), float_bits(want.z));
         }
     }
 }
