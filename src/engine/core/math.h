@@ -73,18 +73,37 @@ struct Quat {
     static Quat look_rotation(Vec3 direction, Vec3 up = Vec3::up());
 
     // Inline: object transforms and the physics sync run these many times a frame.
+    // Four lanes at once, each summing its products in the order w, x, y, z; a product taken
+    // away is a negated one added, which gives the same bits.
     Quat operator*(const Quat& o) const {
-        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-                w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+        using Lanes = float __attribute__((vector_size(16)));
+        Lanes r = Lanes{w, w, w, w} * Lanes{o.x, o.y, o.z, o.w} +
+                  Lanes{x, x, x, x} * Lanes{o.w, -o.z, o.y, -o.x} +
+                  Lanes{y, y, y, y} * Lanes{o.z, o.w, -o.x, -o.y} +
+                  Lanes{z, z, z, z} * Lanes{-o.y, o.x, o.w, -o.z};
+        return {r[0], r[1], r[2], r[3]};
     }
+    // v + 2w(q x v) + q x (2(q x v)), the cross products worked out in three lanes at once.
     Vec3 rotate(Vec3 v) const {
-        Vec3 q{x, y, z};
-        Vec3 t = q.cross(v) * 2.0f;
-        return v + t * w + q.cross(t);
+        using Lanes = float __attribute__((vector_size(16)));
+        Lanes q_yzx{y, z, x, 0};
+        Lanes q_zxy{z, x, y, 0};
+        Lanes t = (q_yzx * Lanes{v.z, v.x, v.y, 0} - q_zxy * Lanes{v.y, v.z, v.x, 0}) *
+                  Lanes{2.0f, 2.0f, 2.0f, 2.0f};
+        Lanes t_zxy = __builtin_shufflevector(t, t, 2, 0, 1, 3);
+        Lanes t_yzx = __builtin_shufflevector(t, t, 1, 2, 0, 3);
+        Lanes r =
+            (Lanes{v.x, v.y, v.z, 0} + t * Lanes{w, w, w, w}) + (q_yzx * t_zxy - q_zxy * t_yzx);
+        return {r[0], r[1], r[2]};
     }
     Quat conjugate() const { return {-x, -y, -z, w}; }
     Quat normalized() const {
-        float l = std::sqrt(x * x + y * y + z * z + w * w);
+        float squared = x * x + y * y + z * z + w * w;
+        // A unit length already: dividing by sqrt(1) == 1 would give back the same bits.
+        if (squared == 1.0f) {
+            return *this;
+        }
+        float l = std::sqrt(squared);
         if (l < 1e-9f) {
             return identity();
         }
