@@ -1362,14 +1362,7 @@ void GlRenderer::draw_scene(int width, int height) {
     if (std::any_of(paint_cover.begin(), paint_cover.end(),
                     [](const auto& g) { return !g.empty(); })) {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        Program& p = *depth_;
-        p.use();
-        p.set("u_view_projection", view_projection);
-        int triangles = stats_.triangles;
-        for (const Batch& b : paint_cover_batches) {
-            draw_instances(b);
-        }
-        stats_.triangles = triangles;  // counted where the paint is drawn
+        draw_depths(view_projection, paint_cover_batches);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
 
@@ -1652,6 +1645,18 @@ void GlRenderer::draw_instances(const Batch& b) {
     stats_.triangles += m.vertices / 3 * static_cast<int>(b.count);
 }
 
+void GlRenderer::draw_depths(const Mat4& view_projection,
+                             const std::array<Batch, kMeshKinds>& batches) {
+    Program& p = *depth_;
+    p.use();
+    p.set("u_view_projection", view_projection);
+    int triangles = stats_.triangles;
+    for (const Batch& b : batches) {
+        draw_instances(b);
+    }
+    stats_.triangles = triangles;  // the count is of what the player sees, where it is drawn
+}
+
 void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMeshKinds>& casters,
                               int x, int y, int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
@@ -1665,14 +1670,7 @@ void GlRenderer::draw_shadows(const Mat4& light_vp, const std::array<Batch, kMes
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2, 4);
-    Program& p = *depth_;
-    p.use();
-    p.set("u_view_projection", light_vp);
-    int triangles = stats_.triangles;
-    for (const Batch& b : casters) {
-        draw_instances(b);
-    }
-    stats_.triangles = triangles;  // counts what the player sees
+    draw_depths(light_vp, casters);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_SCISSOR_TEST);
 }

@@ -84,6 +84,8 @@ class GlRenderer {
     std::pair<int, unsigned> ui_look(const UiDrawItem& item);
     void set_lamps(Program& p, const std::vector<const Light*>& lamps, float share);
     void draw_instances(const Batch& batch);
+    // Writes only the batches' depths, and leaves their triangles out of the frame's count.
+    void draw_depths(const Mat4& view_projection, const std::array<Batch, kMeshKinds>& batches);
     void draw_scene(int width, int height);
     // Draws the casters into the shadow map's texels from (x, y), w x h of them; the others
     // are left lit.

@@ -351,10 +351,7 @@ TEST_F(PhysicsTest, ATriggerMovedOnAStandingBodyIsPlacedWhereItWasMoved) {
                  "components": [{"type": "SphereCollider",
                                  "fields": {"isTrigger": true, "radius": 0.4}}]}]})"));
         t.frames(3);
-        Object* nose = nullptr;
-        for (Object* o : t.scene().objects()) {
-            nose = o->name() == "Nose" ? o : nose;
-        }
+        Object* nose = newest_named("Nose");
         ASSERT_NE(nose, nullptr);
         if (c.switched_on) {
             nose->set_active(true);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine_setup.h"
@@ -44,6 +45,15 @@ class PhysicsTest : public ::testing::Test {
         Object* o = t.scene().find_named(name);
         EXPECT_NE(o, nullptr) << name;
         return *o;
+    }
+    // The object of that name made last, switched on or not (find_named sees only active
+    // ones; a table's cases each load one more); null if there is none.
+    Object* newest_named(std::string_view name) {
+        Object* found = nullptr;
+        for (Object* o : t.scene().objects()) {
+            found = o->name() == name ? o : found;
+        }
+        return found;
     }
     PhysicsWorld& world() { return t.engine().subsystem<PhysicsWorld>(); }
 

@@ -280,10 +280,7 @@ TEST_F(VehicleTest, AWallThatArrivesWhileTheCarRollsStillStopsIt) {
         SCOPED_TRACE(c.how);
         load(std::string(R"(,{"name": "Wall", )") + c.wall +
              R"({"type": "BoxCollider", "fields": {"size": [20, 3, 0.3]}}]})");
-        Object* wall = nullptr;
-        for (Object* o : t.scene().objects()) {
-            wall = o->name() == "Wall" ? o : wall;
-        }
+        Object* wall = newest_named("Wall");
         ASSERT_NE(wall, nullptr);
         named("Car").set_position({0, 0, 63});
         t.frames(1);
@@ -328,10 +325,7 @@ TEST_F(VehicleTest, TheWheelsFindASlabThatComesUnderTheCar) {
         SCOPED_TRACE(c.how);
         load(std::string(R"(,{"name": "Slab", )") + c.slab +
              R"({"type": "BoxCollider", "fields": {"size": [4, 0.3, 7]}}]})");
-        Object* slab = nullptr;
-        for (Object* o : t.scene().objects()) {
-            slab = o->name() == "Slab" ? o : slab;
-        }
+        Object* slab = newest_named("Slab");
         ASSERT_NE(slab, nullptr);
         float resting = named("Car").position().y;
         if (c.switched_on) {
